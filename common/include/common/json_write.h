@@ -1,0 +1,33 @@
+#pragma once
+// The system's own JSON text forms. Files: indented by 2, ": " after keys,
+// non-ASCII as is, no line end after the last bracket. Replies: one line with
+// ", " and ": ". Canonical: sorted keys, no spaces, ASCII only.
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace common {
+
+enum class LineEnd { crlf, lf };
+
+// Indented form of text files (CR LF) and of the records file (LF).
+std::string to_file_text(const Json& value, LineEnd line_end = LineEnd::crlf);
+
+// One-line form with ", " and ": "; ascii_only escapes every non-ASCII
+// character as \uXXXX (surrogate pairs beyond U+FFFF).
+std::string to_compact(const Json& value, bool ascii_only = false);
+
+// Signature form: keys sorted by code point at every level, "," and ":",
+// ASCII only.
+std::string to_canonical(const Json& value);
+
+// Shortest text that reads back to the same double: fixed notation with at
+// least one digit after the point for decimal exponents -4..15, otherwise
+// exponent notation with sign and two or more digits (1e-05, 1.5e+16).
+std::string format_double(double value);
+
+// A JSON string literal with quotes.
+std::string quote_json_string(std::string_view utf8, bool ascii_only = false);
+
+}  // namespace common

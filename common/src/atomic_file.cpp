@@ -1,0 +1,52 @@
+#include "common/atomic_file.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/errors.h"
+
+namespace common {
+
+namespace fs = std::filesystem;
+
+AtomicFile::AtomicFile(fs::path target, fs::path temp)
+    : target_(std::move(target)), temp_(std::move(temp)) {}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) {
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+  }
+}
+
+void AtomicFile::commit(std::string_view content) {
+  {
+    std::ofstream out(temp_, std::ios::binary | std::ios::trunc);
+    if (!out) throw IoError("임시 파일을 만들지 못했습니다.");
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) throw IoError("파일을 쓰지 못했습니다. 디스크 공간을 확인하세요.");
+    out.close();
+    if (out.fail()) throw IoError("파일을 쓰지 못했습니다. 디스크 공간을 확인하세요.");
+  }
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  if (ec) throw IoError("파일을 교체하지 못했습니다: " + ec.message());
+  committed_ = true;
+}
+
+void atomic_write(const fs::path& target, const fs::path& temp, std::string_view content) {
+  AtomicFile(target, temp).commit(content);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IoError("파일을 읽지 못했습니다.");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw IoError("파일을 읽지 못했습니다.");
+  return std::move(buffer).str();
+}
+
+}  // namespace common

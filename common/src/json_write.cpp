@@ -1,0 +1,192 @@
+#include "common/json_write.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "common/utf8.h"
+
+namespace common {
+namespace {
+
+void append_hex4(std::string& out, unsigned unit) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xFFFFu);
+  out += buf;
+}
+
+void append_escaped(std::string& out, std::string_view text, bool ascii_only) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\b': out += "\\b"; ++i; continue;
+      case '\f': out += "\\f"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    if (c < 0x20 || (ascii_only && c == 0x7F)) {
+      append_hex4(out, c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80 || !ascii_only) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t cp = decode_utf8_at(text, i, length);
+    if (cp > 0xFFFF) {
+      char32_t v = cp - 0x10000;
+      append_hex4(out, 0xD800 + static_cast<unsigned>(v >> 10));
+      append_hex4(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+    } else {
+      append_hex4(out, static_cast<unsigned>(cp));
+    }
+    i += length;
+  }
+  out += '"';
+}
+
+struct Style {
+  const char* item_separator;
+  const char* key_separator;
+  const char* line_end;  // null: one line
+  bool ascii_only;
+  bool sort_keys;
+};
+
+void append_scalar(std::string& out, const Json& v, const Style& style) {
+  switch (v.type()) {
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: out += format_double(v.get<double>()); break;
+    case Json::value_t::string: append_escaped(out, v.get_ref<const std::string&>(), style.ascii_only); break;
+    case Json::value_t::binary:
+      if (!is_big_integer(v)) throw std::logic_error("binary value in JSON output");
+      out += big_integer_text(v);
+      break;
+    default: throw std::logic_error("unexpected JSON value kind");
+  }
+}
+
+void append_newline(std::string& out, const Style& style, int depth) {
+  out += style.line_end;
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void append_value(std::string& out, const Json& v, const Style& style, int depth) {
+  const bool indented = style.line_end != nullptr;
+  if (v.is_object()) {
+    if (v.empty()) { out += "{}"; return; }
+    std::vector<std::pair<const std::string*, const Json*>> members;
+    for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
+    if (style.sort_keys) {
+      // UTF-8 byte order is code-point order.
+      std::stable_sort(members.begin(), members.end(),
+                       [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    }
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : members) {
+      if (!first) out += style.item_separator;
+      first = false;
+      if (indented) append_newline(out, style, depth + 1);
+      append_escaped(out, *key, style.ascii_only);
+      out += style.key_separator;
+      append_value(out, *value, style, depth + 1);
+    }
+    if (indented) append_newline(out, style, depth);
+    out += '}';
+  } else if (v.is_array()) {
+    if (v.empty()) { out += "[]"; return; }
+    out += '[';
+    bool first = true;
+    for (const auto& item : v) {
+      if (!first) out += style.item_separator;
+      first = false;
+      if (indented) append_newline(out, style, depth + 1);
+      append_value(out, item, style, depth + 1);
+    }
+    if (indented) append_newline(out, style, depth);
+    out += ']';
+  } else {
+    append_scalar(out, v, style);
+  }
+}
+
+std::string write(const Json& value, const Style& style) {
+  std::string out;
+  append_value(out, value, style, 0);
+  return out;
+}
+
+}  // namespace
+
+std::string to_file_text(const Json& value, LineEnd line_end) {
+  return write(value, {",", ": ", line_end == LineEnd::crlf ? "\r\n" : "\n", false, false});
+}
+
+std::string to_compact(const Json& value, bool ascii_only) {
+  return write(value, {", ", ": ", nullptr, ascii_only, false});
+}
+
+std::string to_canonical(const Json& value) {
+  return write(value, {",", ":", nullptr, true, true});
+}
+
+std::string quote_json_string(std::string_view utf8, bool ascii_only) {
+  std::string out;
+  append_escaped(out, utf8, ascii_only);
+  return out;
+}
+
+std::string format_double(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string sci(buf, result.ptr);
+  std::string sign;
+  if (sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  const auto e_pos = sci.find('e');
+  const int exponent = std::stoi(sci.substr(e_pos + 1));
+  std::string digits = sci.substr(0, e_pos);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+
+  if (exponent >= -4 && exponent < 16) {
+    std::string text;
+    if (exponent < 0) {
+      text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+      const auto int_len = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= int_len) {
+        text = digits + std::string(int_len - digits.size(), '0') + ".0";
+      } else {
+        text = digits.substr(0, int_len) + "." + digits.substr(int_len);
+      }
+    }
+    return sign + text;
+  }
+  std::string mantissa = digits.substr(0, 1);
+  if (digits.size() > 1) mantissa += "." + digits.substr(1);
+  char exp_buf[16];
+  std::snprintf(exp_buf, sizeof exp_buf, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return sign + mantissa + exp_buf;
+}
+
+}  // namespace common
