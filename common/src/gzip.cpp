@@ -18,8 +18,10 @@ constexpr unsigned char FLAG_NAME = 0x08;
 constexpr unsigned char FLAG_COMMENT = 0x10;
 constexpr unsigned char METHOD_DEFLATE = 8;
 constexpr std::size_t MIN_FIRST_CHUNK = 64 * 1024;
-// Deflate cannot expand one input byte to more than about 1032 bytes.
-constexpr std::size_t MAX_DEFLATE_RATIO = 1032;
+// Beyond this ratio (far above what JSON reaches) the length field is not
+// trusted for the first allocation: a forged trailer must not reserve
+// gigabytes for a small stream. The buffer then grows as output appears.
+constexpr std::size_t MAX_TRUSTED_RATIO = 64;
 // zlib counts in 32-bit units; feed it at most this much per call.
 constexpr std::size_t ZLIB_STEP = UINT_MAX;
 
@@ -100,13 +102,13 @@ void read_member_header(Input& in) {
 // into one allocation: the length field of the last member's trailer when it
 // is plausible for the input size, otherwise four times the input.
 std::size_t expected_output(std::string_view data) {
-  const std::size_t most = data.size() > SIZE_MAX / MAX_DEFLATE_RATIO ? SIZE_MAX : data.size() * MAX_DEFLATE_RATIO;
+  const std::size_t most = data.size() * MAX_TRUSTED_RATIO;
   if (data.size() >= 18) {
     std::size_t length = 0;
     for (std::size_t k = 1; k <= 4; ++k) length = length << 8 | static_cast<unsigned char>(data[data.size() - k]);
     if (length > 0 && length <= most) return std::max(length, MIN_FIRST_CHUNK);
   }
-  return std::max(std::min(most, data.size() * 4), MIN_FIRST_CHUNK);
+  return std::max(data.size() * 4, MIN_FIRST_CHUNK);
 }
 
 // The output buffer grows geometrically but never past the cap; each
