@@ -116,6 +116,9 @@ TEST_F(UploadSender, NetworkFailuresPassThrough) {
 TEST_F(UploadSender, RealProtectionOfThisSystemFailsEverySend) {
   EXPECT_THROW(send(client, platform::user_data_protection(), config, body), common::IoError);
   EXPECT_TRUE(client.requests.empty());
+  // The default sender too: it fails on the token before connecting anywhere.
+  config["origin"] = "https://127.0.0.1:1";
+  EXPECT_THROW(make_https_sender()(config, body), common::IoError);
 }
 
 }  // namespace
