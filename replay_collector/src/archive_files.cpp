@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/json_write.h"
 #include "platform/crypto.h"
+#include "platform/utf8_path.h"
 
 namespace replay_collector {
 
@@ -15,9 +16,7 @@ std::string replay_file_name(const std::string& match_id) {
 }
 
 std::string file_stem(const std::string& file_name) {
-  const auto stem = std::filesystem::path(std::u8string(file_name.begin(), file_name.end())).stem();
-  const auto text = stem.u8string();
-  return std::string(text.begin(), text.end());
+  return platform::path_to_utf8(platform::path_from_utf8(file_name).stem());
 }
 
 void atomic_json(const std::filesystem::path& path, const common::Json& value) {

@@ -8,8 +8,6 @@
 
 namespace replay_collector {
 
-inline constexpr const char* INDEX_FILE = "collector_index.json";
-
 // "replay_" + the first 20 hex digits of the SHA-256 of the match ID: the
 // name depends on the match ID alone, so a new download overwrites its file.
 std::string replay_stem(const std::string& match_id);
