@@ -17,7 +17,11 @@ constexpr unsigned char FLAG_EXTRA = 0x04;
 constexpr unsigned char FLAG_NAME = 0x08;
 constexpr unsigned char FLAG_COMMENT = 0x10;
 constexpr unsigned char METHOD_DEFLATE = 8;
-constexpr std::size_t FIRST_CHUNK = 64 * 1024;
+constexpr std::size_t MIN_FIRST_CHUNK = 64 * 1024;
+// Beyond this ratio (far above what JSON reaches) the length field is not
+// trusted for the first allocation: a forged trailer must not reserve
+// gigabytes for a small stream. The buffer then grows as output appears.
+constexpr std::size_t MAX_TRUSTED_RATIO = 64;
 // zlib counts in 32-bit units; feed it at most this much per call.
 constexpr std::size_t ZLIB_STEP = UINT_MAX;
 
@@ -94,11 +98,24 @@ void read_member_header(Input& in) {
   if (flags & FLAG_HCRC) in.skip(2);
 }
 
+// A first guess of the output size, so that a whole stream usually inflates
+// into one allocation: the length field of the last member's trailer when it
+// is plausible for the input size, otherwise four times the input.
+std::size_t expected_output(std::string_view data) {
+  const std::size_t most = data.size() * MAX_TRUSTED_RATIO;
+  if (data.size() >= 18) {
+    std::size_t length = 0;
+    for (std::size_t k = 1; k <= 4; ++k) length = length << 8 | static_cast<unsigned char>(data[data.size() - k]);
+    if (length > 0 && length <= most) return std::max(length, MIN_FIRST_CHUNK);
+  }
+  return std::max(data.size() * 4, MIN_FIRST_CHUNK);
+}
+
 // The output buffer grows geometrically but never past the cap; each
 // growth allocates exactly the new size so the capacity obeys the cap too.
 class CappedOutput {
  public:
-  explicit CappedOutput(std::size_t cap) : cap_(cap) {}
+  CappedOutput(std::size_t cap, std::size_t first_size) : cap_(cap), first_size_(first_size) {}
   bool full() const { return used_ == cap_; }
   unsigned char* free_space(std::size_t& length) {
     if (used_ == buffer_.size()) grow();
@@ -113,7 +130,7 @@ class CappedOutput {
 
  private:
   void grow() {
-    const std::size_t wanted = buffer_.empty() ? FIRST_CHUNK : buffer_.size() * 2;
+    const std::size_t wanted = buffer_.empty() ? first_size_ : buffer_.size() * 2;
     const std::size_t size = std::min(cap_, std::max(wanted, buffer_.size()));
     std::string bigger;
     bigger.reserve(size);
@@ -123,6 +140,7 @@ class CappedOutput {
   }
 
   std::size_t cap_;
+  std::size_t first_size_;
   std::size_t used_ = 0;
   std::string buffer_;
 };
@@ -181,7 +199,7 @@ class Inflater {
 
 std::string gunzip(std::string_view data, std::size_t max_output) {
   Input in(data);
-  CappedOutput out(max_output);
+  CappedOutput out(max_output, expected_output(data));
   Inflater inflater;
   for (bool first = true;; first = false) {
     // Zero bytes may pad the stream after a member.

@@ -71,7 +71,10 @@ void append_notation(std::string& out, const Json& value) {
 
 }  // namespace
 
-std::string python_string_notation(std::string_view utf8) {
+std::string python_string_notation(std::string_view text) {
+  // Invalid sequences read as U+FFFD, so that no decoding runs off the end.
+  const std::string sanitized = is_valid_utf8(text) ? std::string() : sanitize_utf8(text);
+  const std::string_view utf8 = sanitized.empty() ? text : sanitized;
   const bool double_quotes = utf8.find('\'') != std::string_view::npos &&
                              utf8.find('"') == std::string_view::npos;
   const char quote = double_quotes ? '"' : '\'';

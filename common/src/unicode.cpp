@@ -39,8 +39,17 @@ void append_mapped(std::string& out, char32_t cp, std::span<const tables::CaseRu
   append_utf8(out, cp);
 }
 
-std::string map_text(std::string_view utf8, std::span<const tables::CaseRun> runs,
+// Invalid sequences read as U+FFFD, so that no decoding runs off the end.
+std::string_view checked(std::string_view text, std::string& storage) {
+  if (is_valid_utf8(text)) return text;
+  storage = sanitize_utf8(text);
+  return storage;
+}
+
+std::string map_text(std::string_view text, std::span<const tables::CaseRun> runs,
                      std::span<const tables::CaseExpansion> expansions) {
+  std::string storage;
+  const std::string_view utf8 = checked(text, storage);
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0, length = 0;
@@ -66,7 +75,9 @@ bool is_unicode_printable(char32_t code_point) {
   return in_ranges({tables::PRINTABLE, tables::PRINTABLE_SIZE}, code_point);
 }
 
-std::string strip_unicode_space(std::string_view utf8) {
+std::string strip_unicode_space(std::string_view text) {
+  std::string storage;
+  const std::string_view utf8 = checked(text, storage);
   std::size_t begin = 0, end = utf8.size(), length = 0;
   while (begin < end && is_unicode_space(decode_utf8_at(utf8, begin, length))) begin += length;
   // Step back to the start of the last code point, then test it.

@@ -29,22 +29,26 @@ std::string_view after_last_at(std::string_view netloc) {
   return at == std::string_view::npos ? netloc : netloc.substr(at + 1);
 }
 
+// The user information before the last "@", absent without one.
+std::optional<std::string_view> userinfo_of(std::string_view netloc) {
+  const auto at = netloc.rfind('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  return netloc.substr(0, at);
+}
+
 }  // namespace
 
 std::optional<std::string> SplitUrl::username() const {
-  const auto at = netloc.rfind('@');
-  if (at == std::string::npos) return std::nullopt;
-  const std::string_view userinfo = std::string_view(netloc).substr(0, at);
-  return std::string(userinfo.substr(0, userinfo.find(':')));
+  const auto userinfo = userinfo_of(netloc);
+  if (!userinfo) return std::nullopt;
+  return std::string(userinfo->substr(0, userinfo->find(':')));
 }
 
 std::optional<std::string> SplitUrl::password() const {
-  const auto at = netloc.rfind('@');
-  if (at == std::string::npos) return std::nullopt;
-  const std::string_view userinfo = std::string_view(netloc).substr(0, at);
-  const auto colon = userinfo.find(':');
+  const auto userinfo = userinfo_of(netloc);
+  const auto colon = userinfo ? userinfo->find(':') : std::string_view::npos;
   if (colon == std::string_view::npos) return std::nullopt;
-  return std::string(userinfo.substr(colon + 1));
+  return std::string(userinfo->substr(colon + 1));
 }
 
 std::optional<std::string> SplitUrl::hostname() const {

@@ -60,10 +60,10 @@ TEST(Gunzip, StopsAtTheCapWithoutVerifyingOrReadingFurther) {
 }
 
 TEST(Gunzip, BombIsCutOffAtTheCap) {
-  // 64 MiB of zeros per member, 64 members: 4 GiB if fully expanded.
-  const std::string member = gzip_member(std::string(64u << 20, '\0'), 9);
+  // 4 MiB of zeros per member, 1024 members: 4 GiB if fully expanded.
+  const std::string member = gzip_member(std::string(4u << 20, '\0'), 9);
   std::string bomb;
-  for (int i = 0; i < 64; ++i) bomb += member;
+  for (int i = 0; i < 1024; ++i) bomb += member;
   const std::size_t cap = 20'000'001;
   const std::string out = gunzip(bomb, cap);
   EXPECT_EQ(out.size(), cap);

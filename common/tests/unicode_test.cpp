@@ -78,5 +78,11 @@ TEST(Unicode, LowerCaseIsFullButUnconditional) {
   for (const auto& c : cases) EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
 }
 
+TEST(Unicode, InvalidSequencesReadAsReplacementCharacters) {
+  EXPECT_EQ(strip_unicode_space(" a\xF0"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(unicode_lower("A\xE2\x82"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(unicode_casefold("\xFF" "B"), "\xEF\xBF\xBD" "b");
+}
+
 }  // namespace
 }  // namespace common

@@ -1,7 +1,7 @@
 #pragma once
 // Unicode character rules shared by link parsing, trimming, record keys and
-// folder sorting. All text is valid UTF-8; the tables come from the Unicode
-// Character Database (tools/gen_unicode_tables.py).
+// folder sorting. Text is UTF-8; an invalid sequence reads as U+FFFD. The
+// tables come from the Unicode Character Database (tools/gen_unicode_tables.py).
 #include <string>
 #include <string_view>
 
