@@ -21,13 +21,11 @@ class UploadWire : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test_support::clear_proxy_environment();
-    folder_ = std::make_unique<test_support::ScratchDir>();
-    ca_ = std::make_unique<test_support::TestCertificateAuthority>(folder_->path());
+    ca_ = std::make_unique<test_support::TestCertificateAuthority>();
     certificate_ = ca_->issue("localhost", "127.0.0.1");
   }
   static void TearDownTestSuite() {
     ca_.reset();
-    folder_.reset();
   }
 
   Json send_to(const TlsTestServer& server) {
@@ -41,7 +39,6 @@ class UploadWire : public ::testing::Test {
   }
 
   testing::FakeProtection protection_;
-  static inline std::unique_ptr<test_support::ScratchDir> folder_;
   static inline std::unique_ptr<test_support::TestCertificateAuthority> ca_;
   static inline test_support::ServerCertificate certificate_;
 };
