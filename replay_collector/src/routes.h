@@ -25,6 +25,7 @@ void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServe
 // Discovery and scan: GET /collector-status, POST /matches, /api/discover, /api/scan.
 
 // Archive folder: POST /api/output, /api/directories, /api/folder, /api/extension-folder.
+void register_folder_routes(RouteTable& table, Collector& collector);
 
 // Upload tickets: POST /api/upload-ticket, GET /api/ticket, /api/claim-ticket, /api/export.
 

@@ -77,6 +77,11 @@ class Collector {
   // Operations of the discovery and the multi-account scan (receive).
 
   // Operations of the archive folder management (change_output).
+  // Makes the folder named by `value` (the page's path text) the archive folder:
+  // creates it, opens its rank records and archive index, remembers it in the
+  // settings file when there is one, then swaps them in. All under the lock;
+  // refused while a run is busy. On failure the old folder stays in use.
+  void change_output(const common::Json& value);
 
   // Operations of the upload tickets and the export (upload_ticket, ticket_info, export_match).
 
