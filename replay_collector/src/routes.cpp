@@ -13,6 +13,8 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
   register_exit_route(table, collector, server);
 
   register_folder_routes(table, collector);
+
+  register_ticket_routes(table, collector);
 }
 
 }  // namespace replay_collector
