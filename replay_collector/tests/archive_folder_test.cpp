@@ -16,6 +16,7 @@ namespace replay_collector {
 namespace {
 
 namespace fs = std::filesystem;
+using test::refusal;
 
 const std::string ENTER_PATH = "폴더 경로를 입력하세요.";
 const std::string NOT_A_FOLDER =
@@ -24,17 +25,7 @@ const std::string RUN_BUSY = "수집이 끝난 뒤 저장 폴더를 바꿔주세
 const std::string CHOOSE_FOLDER = "저장할 폴더를 선택하세요.";
 const std::string CHANGED = "저장 폴더를 변경했습니다. 이전 보관 파일은 원래 폴더에 남습니다.";
 
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const common::ValidationError& failure) {
-    return failure.what();
-  }
-  return "(no validation error)";
-}
-
-// Runs the body with the working folder (and HOME) set, then restores them.
+// Sets the working folder (and HOME) for its lifetime.
 class Surroundings {
  public:
   Surroundings(const fs::path& working, const std::optional<fs::path>& home)

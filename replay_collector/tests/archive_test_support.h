@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/base64.h"
+#include "common/errors.h"
 #include "common/json.h"
 #include "common/json_write.h"
 #include "gzip_maker.h"
@@ -20,6 +21,17 @@ inline CollectorOptions collector_options(const std::filesystem::path& home,
   options.home = home;
   options.output = output;
   return options;
+}
+
+// The message of the ValidationError that `action` throws.
+template <typename Action>
+std::string refusal(Action&& action) {
+  try {
+    action();
+  } catch (const common::ValidationError& failure) {
+    return failure.what();
+  }
+  return "(no validation error)";
 }
 
 // A replay response that passes validate_response, with `players` players.

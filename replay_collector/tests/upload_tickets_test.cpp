@@ -13,6 +13,7 @@ namespace replay_collector {
 namespace {
 
 namespace fs = std::filesystem;
+using test::refusal;
 using test::TestArchive;
 
 const std::string RUN_BUSY = "수집이 끝난 뒤 업로드하세요.";
@@ -25,17 +26,6 @@ const std::string RAW_CHANGED = "원본 파일을 확인하지 못했습니다."
 const std::string TOO_LARGE = "서버 업로드 크기 한도를 넘습니다.";
 
 std::string id(int number) { return "match.t-" + std::to_string(number); }
-
-// The message of the ValidationError that `action` throws.
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const common::ValidationError& failure) {
-    return failure.what();
-  }
-  return "(no validation error)";
-}
 
 std::vector<std::string> row_ids(const common::Json& rows) {
   std::vector<std::string> ids;

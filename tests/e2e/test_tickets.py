@@ -2,6 +2,7 @@
 from the real replay responses of the shared data."""
 import hashlib
 import json
+import os
 import pathlib
 import re
 from urllib.parse import quote
@@ -10,7 +11,8 @@ import pytest
 
 import raw_http
 
-DATA = pathlib.Path("/work/shared/data/replays")
+# The real match of the shared data folder (its README tells how it was made).
+DATA = pathlib.Path(os.environ.get("COLLECTOR_REPLAY_DATA", "/work/shared/data/replays"))
 MATCH = "match.bro.official.2018-04.eu.squad-fpp.2018.04.05.fc6db7bd-f16b-43e5-aa2d-1d6e2a66c57c"
 # (match ID, response file); the variants stand in for two further matches.
 REPLAYS = [(MATCH, f"{MATCH}.json"), (f"{MATCH}.blind", f"{MATCH}.blind.json"),
