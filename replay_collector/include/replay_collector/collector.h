@@ -14,6 +14,7 @@
 
 #include "common/clock.h"
 #include "common/json.h"
+#include "collector_metadata/rank_records.h"
 #include "replay_collector/manual_reset_event.h"
 
 namespace replay_collector {
@@ -70,6 +71,18 @@ class Collector {
 
   // Operations of the archive store (save, commit_entry).
 
+  // Archives one match: true when it was downloaded and archived now, false
+  // when an intact copy was already archived (nothing is fetched then). Call
+  // it without holding `lock`; it takes the lock only to read the fields and
+  // to commit. Failures reach the caller unchanged.
+  bool save(const std::string& match_id);
+  // Writes the exports when rank records exist for the match, then the
+  // archive index, then replaces `entries`. entry: an archive entry without
+  // the collector members; body: the replay response's bytes. Call it with
+  // `lock` held.
+  void commit_entry(const std::string& match_id, const common::Json& entry,
+                    std::string_view body);
+
   // Operations of the collection run (start).
 
   // Operations of the discovery and the multi-account scan (receive).
@@ -105,6 +118,7 @@ class Collector {
   std::string message{INITIAL_MESSAGE};
   std::vector<std::string> logs;
   common::Json entries;  // match ID -> archive entry, in index order
+  collector_metadata::RankRecords rank_records{output, clock};  // TEMP
 };
 
 }  // namespace replay_collector
