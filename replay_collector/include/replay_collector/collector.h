@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/clock.h"
 #include "collector_metadata/rank_records.h"
+#include "common/clock.h"
 #include "common/json.h"
 #include "replay_collector/manual_reset_event.h"
 
@@ -71,6 +71,18 @@ class Collector {
   void stop();
 
   // Operations of the archive store (save, commit_entry).
+
+  // Archives one match: true when it was downloaded and archived now, false
+  // when an intact copy was already archived (nothing is fetched then). Call
+  // it without holding `lock`; it takes the lock only to read the fields and
+  // to commit. Failures reach the caller unchanged.
+  bool save(const std::string& match_id);
+  // Writes the exports when rank records exist for the match, then the
+  // archive index, then replaces `entries`. entry: an archive entry without
+  // the collector members; body: the replay response's bytes. Call it with
+  // `lock` held.
+  void commit_entry(const std::string& match_id, const common::Json& entry,
+                    std::string_view body);
 
   // Operations of the collection run (start).
 
