@@ -317,7 +317,7 @@
     bar.max = Math.max(total, 1);
     bar.value = done;
     const percent = total > 0 ? Math.round((done / total) * 100) : 0;
-    showText('progress-text', total > 0 ? `${count(done)} / ${count(total)} 경기 (${percent}%)` : '처리할 경기 없음');
+    showText('progress-text', total > 0 ? `${count(done)} / ${count(total)} 경기 (${percent}%)` : '처리할 경기가 없습니다.');
   }
 
   function accountChip(account) {
@@ -485,6 +485,7 @@
       await work();
     } catch (e) {
       showText(errorId, e instanceof ActionError ? e.message : NO_ANSWER);
+      if (!(e instanceof ActionError)) throw e;
     } finally {
       page.inFlight.delete(name);
       updateControls();
