@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 to UTF-16 for the wide-character Windows calls.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+// The one object that holds the state of the archive folder and of the
+// background work on it. Every route and the collection run act through it.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/json.h"
+#include "replay_collector/manual_reset_event.h"
+
+namespace replay_collector {
+
+inline constexpr std::string_view VERSION = "2.2.0";
+inline constexpr std::string_view EXTENSION_FOLDER = "bridge_companion_extension";
+inline constexpr std::string_view INITIAL_MESSAGE =
+    "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.";
+inline constexpr std::size_t LOG_LINES = 60;
+inline constexpr std::size_t SNAPSHOT_FILES = 100;
+
+// Fetches the raw replay response of one match ID.
+using Fetcher = std::function<std::string(const std::string& match_id)>;
+
+// One account detected during a multi-account scan.
+struct ScanBatch {
+  std::optional<common::Json> profile;          // collector identity, absent when unknown
+  common::Json ranks = common::Json::object();  // match ID -> rank snapshot
+  std::vector<std::string> ids;
+};
+
+struct UploadTicket {
+  double expires = 0;  // monotonic seconds
+  std::vector<std::string> ids;
+  bool claimed = false;
+  std::string folder;  // archive folder at issue, as text
+};
+
+struct CollectorOptions {
+  std::filesystem::path home;    // program folder
+  std::filesystem::path output;  // archive folder, made absolute at construction
+  Fetcher fetcher;
+  // Where a change of archive folder is remembered; absent: not remembered.
+  std::optional<std::filesystem::path> settings_path;
+};
+
+class Collector {
+ public:
+  // Loads the archive index of the archive folder. Fails with IoError when the
+  // folder cannot be made absolute or the index cannot be read,
+  // ValidationError when the index is not JSON or its "matches" is not an
+  // object, and a plain runtime_error when it has no "matches" at all.
+  // Writes nothing and creates no folder.
+  explicit Collector(CollectorOptions options, common::Clock& clock = common::system_clock());
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+
+  // The state snapshot that GET /api/state returns.
+  common::Json state();
+  // Sets the latest activity message and keeps the last LOG_LINES of them.
+  void log(const std::string& message);
+  // Asks the current run (if any) to end and wakes a waiting run.
+  void stop();
+
+  // Operations of the archive store (save, commit_entry).
+
+  // Operations of the collection run (start).
+
+  // Operations of the discovery and the multi-account scan (receive).
+
+  // Operations of the archive folder management (change_output).
+
+  // Operations of the upload tickets and the export (upload_ticket, ticket_info, export_match).
+
+  // Every field below is guarded by `lock`; take it for any read or write,
+  // and never hold it across network or disk work.
+  common::Clock& clock;
+  const std::filesystem::path home;
+  const std::optional<std::filesystem::path> settings_path;
+  std::filesystem::path output;
+  Fetcher fetcher;
+  std::recursive_mutex lock;
+  bool busy = false;
+  bool cancelled = false;
+  std::optional<std::string> nonce;
+  ManualResetEvent event;
+  std::vector<std::string> discovered;
+  std::optional<common::Json> discovery_profile;
+  common::Json discovery_ranks = common::Json::object();
+  bool multi = false;
+  std::vector<ScanBatch> batches;
+  std::set<std::string> seen_profiles;
+  std::optional<common::Json> last_result;
+  std::string phase = "ready";
+  std::int64_t completed = 0;
+  std::int64_t total = 0;
+  std::optional<double> scan_deadline;  // monotonic seconds
+  std::map<std::string, UploadTicket> upload_tickets;
+  std::string message{INITIAL_MESSAGE};
+  std::vector<std::string> logs;
+  common::Json entries;  // match ID -> archive entry, in index order
+};
+
+}  // namespace replay_collector

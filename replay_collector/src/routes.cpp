@@ -1,0 +1,14 @@
+#include "routes.h"
+
+namespace replay_collector {
+
+void register_routes(RouteTable& table, Collector& collector, const PageFiles& pages,
+                     ExclusiveServer& server) {
+  register_state_routes(table, collector);
+
+  register_page_routes(table, pages);
+
+  register_exit_route(table, collector, server);
+}
+
+}  // namespace replay_collector

@@ -1,0 +1,33 @@
+#pragma once
+// Route registration: one function per feature, each in the feature's own
+// file; register_routes calls them all.
+#include "replay_collector/collector.h"
+#include "replay_collector/page_files.h"
+#include "replay_collector/route_table.h"
+#include "replay_collector/server.h"
+
+namespace replay_collector {
+
+void register_routes(RouteTable& table, Collector& collector, const PageFiles& pages,
+                     ExclusiveServer& server);
+
+// GET /api/state.
+void register_state_routes(RouteTable& table, Collector& collector);
+
+// GET /, /app.js, /style.css.
+void register_page_routes(RouteTable& table, const PageFiles& pages);
+
+// POST /api/exit.
+void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServer& server);
+
+// Collection run: POST /api/collect, POST /api/stop.
+
+// Discovery and scan: GET /collector-status, POST /matches, /api/discover, /api/scan.
+
+// Archive folder: POST /api/output, /api/directories, /api/folder, /api/extension-folder.
+
+// Upload tickets: POST /api/upload-ticket, GET /api/ticket, /api/claim-ticket, /api/export.
+
+// Rank records: GET /exports/collector_history.csv, /exports/collector_records.json.
+
+}  // namespace replay_collector

@@ -1,0 +1,95 @@
+#include "replay_collector/startup.h"
+
+#include <optional>
+
+#include "archive_choice.h"
+#include "common/command_line.h"
+#include "common/errors.h"
+#include "hand_off.h"
+#include "platform/utf8_path.h"
+#include "replay_collector/collector.h"
+#include "replay_collector/server.h"
+#include "self_check.h"
+
+namespace replay_collector {
+
+namespace {
+
+constexpr std::string_view PORT_WARNING =
+    "다른 동기화 실행기가 연결 포트 8765를 사용 중입니다. 기존 수집 창을 닫고 다시 실행하세요.";
+constexpr std::string_view ARCHIVE_WARNING =
+    "기존 보관 목록을 열지 못했습니다. 파일을 삭제하지 말고 관리자에게 문의하세요.";
+
+common::ArgParser command_line() {
+  common::ArgParser parser("replay_collector",
+                           "로그인 정보 없이 Bridge 리플레이 응답을 내 PC에 보관합니다.");
+  parser.add_option("--output", "보관 폴더 (설정 파일보다 우선하며, 바꾼 폴더를 기억하지 않음)");
+  parser.add_flag("--no-auto", "시작할 때 자동 수집하지 않음");
+  parser.add_flag("--no-open", "브라우저를 열지 않음");
+  parser.add_flag("--self-check", "실행 파일 점검 결과를 출력하고 끝냄");
+  parser.add_option("--check-report", "--self-check 결과를 쓸 파일");
+  return parser;
+}
+
+struct Prepared {
+  std::unique_ptr<Collector> collector;
+  std::unique_ptr<ExclusiveServer> server;
+};
+
+// Steps that must all succeed before anything is served; nothing is written.
+Prepared prepare(const common::ParsedArgs& args, const StartupServices& services) {
+  const std::filesystem::path settings_path =
+      services.home / platform::path_from_utf8(SETTINGS_FILE);
+  const std::optional<std::string> output_option = args.value("--output");
+  CollectorOptions options;
+  options.home = services.home;
+  options.output = choose_archive_folder(output_option, settings_path, services.home);
+  if (!output_option) options.settings_path = settings_path;
+  Prepared prepared;
+  prepared.collector = std::make_unique<Collector>(std::move(options));
+  prepared.server = make_server(*prepared.collector, services.pages, PORT);
+  return prepared;
+}
+
+}  // namespace
+
+int run_collector(const std::vector<std::string>& args, const StartupServices& services) {
+  const common::ParseOutcome parsed = command_line().parse(args, services.out, services.err);
+  if (!parsed.args) return parsed.exit_status;
+  const common::ParsedArgs& options = *parsed.args;
+
+  if (options.flag("--self-check")) {
+    std::optional<std::filesystem::path> report_path;
+    if (const auto path = options.value("--check-report")) {
+      report_path = platform::path_from_utf8(*path);
+    }
+    return run_self_check(services.pages, report_path, services.out, services.err);
+  }
+
+  const bool open_page = !options.flag("--no-open");
+  Prepared prepared;
+  try {
+    prepared = prepare(options, services);
+  } catch (const common::IoError&) {
+    // Most likely a collector already runs: let it take over.
+    if (hand_off(*services.make_http_client(), !options.flag("--no-auto"))) {
+      if (open_page) services.open_browser(std::string(BASE_URL));
+      return 0;
+    }
+    services.show_warning(PORT_WARNING);
+    return 1;
+  } catch (const std::exception&) {
+    services.show_warning(ARCHIVE_WARNING);
+    return 1;
+  }
+
+  if (open_page) services.open_browser(std::string(BASE_URL));
+  // The start-up scan of an archive that already holds matches comes here.
+
+  Collector& collector = *prepared.collector;
+  prepared.server->serve_forever([&collector] { collector.stop(); });
+  prepared.server->close();
+  return 0;
+}
+
+}  // namespace replay_collector
