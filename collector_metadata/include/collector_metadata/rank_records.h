@@ -1,0 +1,79 @@
+#pragma once
+// The rank record store of one archive folder: one record per pair of
+// collector identity and match ID, kept in `collector_records.json` (LF line
+// ends) with the spreadsheet history `collector_history.csv` rewritten after
+// every change. No lock of its own: the collector lock guards every call.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/clock.h"
+#include "common/json.h"
+
+namespace collector_metadata {
+
+inline constexpr std::string_view RECORDS_FILE = "collector_records.json";
+inline constexpr std::string_view HISTORY_FILE = "collector_history.csv";
+// Records carried by one state snapshot; "metadata_records" counts the rest.
+inline constexpr std::size_t SNAPSHOT_RECORD_LIMIT = 200;
+
+// Replaces `target` by way of the sibling `temp` and a rename (tests inject
+// failing writers).
+using AtomicWriter = std::function<void(const std::filesystem::path& target,
+                                        const std::filesystem::path& temp, std::string_view data)>;
+
+class RankRecords {
+ public:
+  // Loads the records of `output` (the absolute archive folder, which need not
+  // exist). Fails with common::IoError when the records file cannot be read,
+  // common::ValidationError when it is not UTF-8 JSON or its "records" is not
+  // an object, and a plain std::runtime_error (an unexpected failure) when its
+  // top level is not an object or lacks "records".
+  explicit RankRecords(std::filesystem::path output, common::Clock& clock = common::system_clock(),
+                       AtomicWriter writer = common::atomic_write);
+
+  // Merges one record per match ID of `ids` and rewrites both files; returns
+  // ids.size(). An absent identity (nullopt, null or {}) returns 0 and touches
+  // nothing. `matches`: match ID -> rank snapshot (JSON object; may be empty).
+  // Fails with common::IoError: before the records file is replaced the store
+  // is unchanged; when only the history fails the store already holds the
+  // new records.
+  std::size_t add(const std::optional<common::Json>& identity, const std::vector<std::string>& ids,
+                  const common::Json& matches);
+
+  // Copies of the records of one match, in stored order (a JSON array).
+  common::Json for_match(std::string_view match_id) const;
+
+  // Writes `data` to `path` through `path` + ".tmp".
+  void atomic(const std::filesystem::path& path, std::string_view data) const;
+
+  const std::filesystem::path& output() const { return output_; }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path history_path() const;
+  // Record key -> rank record, in file order.
+  const common::Json& records() const { return records_; }
+
+  // State snapshot "collector_records": the first 200 records in history order.
+  common::Json collector_records() const;
+  // State snapshot "metadata_records".
+  std::size_t metadata_records() const { return records_.size(); }
+  // State snapshot "known_accounts": distinct nicknames, ascending by code point.
+  common::Json known_accounts() const;
+
+ private:
+  void merge(common::Json& records, const common::Json& identity, const std::string& match_id,
+             const common::Json& matches, const std::string& now) const;
+
+  std::filesystem::path output_;
+  std::filesystem::path path_;
+  common::Clock* clock_;
+  AtomicWriter writer_;
+  common::Json records_;
+};
+
+}  // namespace collector_metadata

@@ -1,0 +1,28 @@
+#pragma once
+// gzip decompression (RFC 1952) with a hard cap on the output.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// A gzip stream cut short or holding corrupt deflate data. Deliberately
+// neither a ValidationError nor an IoError: callers treat it as an
+// unexpected failure.
+class GzipDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Inflates `data` and returns at most `max_output` bytes: decompression stops
+// as soon as the output holds that many, the rest of the stream is never
+// expanded and the result never grows beyond the cap. Members in a row form
+// one stream; zero bytes after a member are skipped. The CRC and length of a
+// member are checked when the member ends before the cap is reached.
+// Not gzip (bad magic, unknown method, other data after a member) or a CRC or
+// length mismatch: IoError. Cut short or corrupt deflate data: GzipDataError.
+// Pass std::numeric_limits<std::size_t>::max() for no cap.
+std::string gunzip(std::string_view data, std::size_t max_output);
+
+}  // namespace common

@@ -1,0 +1,67 @@
+#include "http_redirects.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace platform::detail {
+namespace {
+
+bool is_followed_status(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+void drop_header(HttpRequest& request, const std::string& name) {
+  std::erase_if(request.headers, [&](const auto& header) { return same_name(header.first, name); });
+}
+
+HttpRequest next_hop(const HttpRequest& previous, int status, const std::string& location) {
+  HttpRequest hop = previous;
+  hop.url = location;
+  drop_header(hop, "Authorization");
+  if (status != 307) {
+    hop.method = "GET";
+    hop.body.clear();
+    drop_header(hop, "Content-Type");
+  }
+  return hop;
+}
+
+}  // namespace
+
+bool has_header(const HttpRequest& request, const std::string& name) {
+  return std::any_of(request.headers.begin(), request.headers.end(),
+                     [&](const auto& header) { return same_name(header.first, name); });
+}
+
+HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange) {
+  HttpRequest hop = request;
+  for (int followed = 0;; ++followed) {
+    HopReply reply = exchange(hop);
+    if (!is_followed_status(reply.status) || reply.location.empty() ||
+        followed >= request.max_redirects) {
+      return HttpResponse{reply.status, std::move(reply.body)};
+    }
+    hop = next_hop(hop, reply.status, reply.location);
+  }
+}
+
+void check_header_fields(const HttpRequest& request) {
+  auto bad = [](const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+  };
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos) {
+      throw std::invalid_argument("invalid HTTP header field");
+    }
+  }
+}
+
+}  // namespace platform::detail
