@@ -194,13 +194,17 @@
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
       const state = await response.json();
       if (!state || typeof state !== 'object') throw new Error('bad state');
+      // A snapshot that arrives after the exit must not bring the page back.
+      if (page.stopped) return;
       onState(state);
       delay = state.busy || page.inFlight.size > 0 ? POLL_BUSY_MS : POLL_IDLE_MS;
     } catch (e) {
+      if (page.stopped) return;
       onNoAnswer();
       delay = RETRY_MS[Math.min(page.failures - 1, RETRY_MS.length - 1)];
+    } finally {
+      page.polling = false;
     }
-    page.polling = false;
     if (page.stopped) return;
     if (page.pollAgain) {
       page.pollAgain = false;
