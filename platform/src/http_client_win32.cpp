@@ -8,6 +8,7 @@
 
 #include "http_redirects.h"
 #include "platform/http_client.h"
+#include "wide_text_win32.h"
 
 namespace platform {
 namespace {
@@ -18,15 +19,6 @@ struct Handle {
     if (h) WinHttpCloseHandle(h);
   }
 };
-
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::string narrow(const std::wstring& text) {
   if (text.empty()) return {};

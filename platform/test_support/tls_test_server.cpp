@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace test_support {
@@ -78,7 +79,9 @@ ReceivedRequest parse_head(const std::string& head) {
 
 }  // namespace
 
-TestCertificateAuthority::TestCertificateAuthority(fs::path folder) : folder_(std::move(folder)) {
+TestCertificateAuthority::TestCertificateAuthority() {
+  folder_ =
+      fs::temp_directory_path() / ("collector-test-ca-" + std::to_string(std::random_device()()));
   fs::create_directories(folder_);
   ca_cert_ = folder_ / "ca.pem";
   ca_key_ = folder_ / "ca.key";
@@ -90,6 +93,11 @@ TestCertificateAuthority::TestCertificateAuthority(fs::path folder) : folder_(st
              "subjectKeyIdentifier = hash\n");
   run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -config " +
       quoted(config) + " -keyout " + quoted(ca_key_) + " -out " + quoted(ca_cert_));
+}
+
+TestCertificateAuthority::~TestCertificateAuthority() {
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
 }
 
 ServerCertificate TestCertificateAuthority::issue(const std::string& dns_name,

@@ -20,10 +20,14 @@ struct ServerCertificate {
 };
 
 // A test CA (made with the openssl command-line tool) and server
-// certificates signed by it.
+// certificates signed by it, in a temporary folder of its own that goes
+// with it.
 class TestCertificateAuthority {
  public:
-  explicit TestCertificateAuthority(std::filesystem::path folder);
+  TestCertificateAuthority();
+  ~TestCertificateAuthority();
+  TestCertificateAuthority(const TestCertificateAuthority&) = delete;
+  TestCertificateAuthority& operator=(const TestCertificateAuthority&) = delete;
   const std::filesystem::path& ca_file() const { return ca_cert_; }
   // A server certificate whose only names are dns_name and, when ip is not
   // empty, that IP address.

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <memory>
 
-#include "scratch_dir.h"
 #include "tls_test_server.h"
 
 namespace {
@@ -28,16 +27,12 @@ class HttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test_support::clear_proxy_environment();
-    folder_ = std::make_unique<test_support::ScratchDir>();
-    ca_ = std::make_unique<test_support::TestCertificateAuthority>(folder_->path());
+    ca_ = std::make_unique<test_support::TestCertificateAuthority>();
     loopback_ = ca_->issue("localhost", "127.0.0.1");
     other_name_ = ca_->issue("other.example.invalid", "");
     bridge_name_ = ca_->issue("bridge.test.invalid", "");
   }
-  static void TearDownTestSuite() {
-    ca_.reset();
-    folder_.reset();
-  }
+  static void TearDownTestSuite() { ca_.reset(); }
 
   static std::unique_ptr<platform::HttpClient> trusting_client() {
     return platform::make_http_client(HttpClientOptions{.ca_file = ca_->ca_file()});
@@ -53,7 +48,6 @@ class HttpClientTest : public ::testing::Test {
     return request;
   }
 
-  static inline std::unique_ptr<test_support::ScratchDir> folder_;
   static inline std::unique_ptr<test_support::TestCertificateAuthority> ca_;
   static inline test_support::ServerCertificate loopback_;
   static inline test_support::ServerCertificate other_name_;

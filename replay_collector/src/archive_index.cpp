@@ -4,6 +4,7 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "platform/utf8_path.h"
 #include "replay_collector/regular_file.h"
 
 namespace replay_collector {
@@ -30,7 +31,7 @@ fs::path absolute_folder(const fs::path& folder) {
 }
 
 common::Json load_archive_index(const fs::path& folder) {
-  const fs::path file = folder / INDEX_FILE;
+  const fs::path file = folder / platform::path_from_utf8(INDEX_FILE);
   if (!is_existing_regular_file(file)) return common::Json::object();
 
   const common::Json document = common::parse_json(common::read_file(file));

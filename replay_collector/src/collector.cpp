@@ -45,7 +45,8 @@ common::Json Collector::state() {
   snapshot["completed"] = completed;
   snapshot["total"] = total;
   snapshot["stored"] = entries.size();
-  snapshot["extension_folder"] = platform::path_to_utf8(home / EXTENSION_FOLDER);
+  snapshot["extension_folder"] =
+      platform::path_to_utf8(home / platform::path_from_utf8(EXTENSION_FOLDER));
   snapshot["collector"] = VERSION;
   snapshot["busy"] = busy;
   snapshot["waiting"] = nonce.has_value() && !nonce->empty();

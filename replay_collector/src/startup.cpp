@@ -51,6 +51,15 @@ Prepared prepare(const common::ParsedArgs& args, const StartupServices& services
   return prepared;
 }
 
+// Whether a collector already running on the port took the user over.
+bool handed_off(const common::ParsedArgs& args, const StartupServices& services) {
+  try {
+    return hand_off(*services.make_http_client(), !args.flag("--no-auto"));
+  } catch (const std::exception&) {
+    return false;  // no HTTP client: nobody to hand over to
+  }
+}
+
 }  // namespace
 
 int run_collector(const std::vector<std::string>& args, const StartupServices& services) {
@@ -72,7 +81,7 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
     prepared = prepare(options, services);
   } catch (const common::IoError&) {
     // Most likely a collector already runs: let it take over.
-    if (hand_off(*services.make_http_client(), !options.flag("--no-auto"))) {
+    if (handed_off(options, services)) {
       if (open_page) services.open_browser(std::string(BASE_URL));
       return 0;
     }

@@ -2,6 +2,8 @@
 refusals, the Host check, the guard classes and the POST pipeline."""
 import pathlib
 import re
+import socket
+import struct
 
 import pytest
 
@@ -246,3 +248,29 @@ def test_byte_order_mark_is_skipped():
 def test_unregistered_post_from_extension_is_refused_as_page_route():
     reply = request("POST", UNREGISTERED, headers=[("Origin", EXTENSION_ORIGIN)], body=b"{}")
     assert_error(reply, 403, "수집기 화면에서 실행하세요.")
+
+
+# --- connections -------------------------------------------------------------------------
+
+def test_each_connection_is_served_on_its_own():
+    # A client that never finishes its head does not hold up the others.
+    with socket.create_connection((raw_http.HOST, raw_http.PORT), timeout=10) as slow:
+        slow.sendall(b"GET /api/state HTTP/1.0\r\nHost: ")
+        assert get("/api/state").status == 200
+        slow.sendall(GOOD_HOST.encode() + b"\r\n\r\n")
+        assert raw_http.parse_reply(read_to_end(slow)).status == 200
+
+
+def test_clients_that_leave_early_do_not_disturb_the_server():
+    for _ in range(20):
+        with socket.create_connection((raw_http.HOST, raw_http.PORT), timeout=10) as gone:
+            gone.sendall(b"GET / HTTP/1.0\r\nHost: " + GOOD_HOST.encode() + b"\r\n\r\n")
+            gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    assert get("/api/state").status == 200
+
+
+def read_to_end(connection):
+    chunks = []
+    while chunk := connection.recv(65536):
+        chunks.append(chunk)
+    return b"".join(chunks)

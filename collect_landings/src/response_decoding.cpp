@@ -1,0 +1,70 @@
+#include "collect_landings/response_decoding.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "collect_landings/replay_schema.h"
+#include "common/atomic_file.h"
+#include "common/base64.h"
+#include "common/errors.h"
+#include "common/gzip.h"
+#include "platform/utf8_path.h"
+
+namespace collect_landings {
+namespace {
+
+using common::Json;
+
+Json read_response(const std::filesystem::path& path) {
+  std::string text;
+  try {
+    text = common::read_file(path);
+  } catch (const common::IoError& e) {
+    throw common::IoError(std::string(e.what()) + " " + platform::path_to_utf8(path));
+  }
+  // The saved response is read as it is: a byte-order mark fails the parse.
+  Json response = common::parse_json(text);
+  if (!response.is_object()) {
+    throw common::ValidationError("리플레이 응답의 최상위 값이 JSON 객체가 아닙니다.");
+  }
+  return response;
+}
+
+Json decode_replay_data(const std::string& replay_data) {
+  try {
+    const std::string compressed = common::base64_decode_strict(replay_data);
+    const std::string text = common::gunzip(compressed, std::numeric_limits<std::size_t>::max());
+    return common::parse_json(text);
+  } catch (const std::runtime_error& e) {
+    // Decoder, decompressor and parser failures alike (validation, I/O and
+    // corrupt-stream failures are all runtime errors).
+    throw ReplayFormatError(std::string("replayData 디코딩 실패: ") + e.what());
+  }
+}
+
+}  // namespace
+
+Json decode_response(const std::filesystem::path& path) {
+  const Json response = read_response(path);
+  const auto replay_data = response.find("replayData");
+  if (replay_data == response.end() || !replay_data->is_string() ||
+      replay_data->get_ref<const std::string&>().empty()) {
+    throw ReplayFormatError("replayData 문자열이 없습니다.");
+  }
+  Json document = decode_replay_data(replay_data->get_ref<const std::string&>());
+  if (!document.is_object()) {
+    throw ReplayFormatError("압축 해제 결과의 최상위 값이 객체가 아닙니다.");
+  }
+  return document;
+}
+
+std::string infer_match_id(const std::filesystem::path& response_path) {
+  std::string name = platform::path_to_utf8(response_path.filename());
+  // The last suffix counts only when its dot is neither the first nor the
+  // last character of the name (".json" alone and "name." have none).
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot != 0 && dot + 1 != name.size()) name.erase(dot);
+  return name.rfind("match.", 0) == 0 ? name : "unknown";
+}
+
+}  // namespace collect_landings
