@@ -1,0 +1,18 @@
+#pragma once
+// Reading of the device configuration that the pairing step leaves behind.
+#include <string_view>
+
+#include "common/json.h"
+
+namespace collector_uploader {
+
+// Truth test of a configuration value: false, null, 0, "", [] and {} are off,
+// everything else is on.
+bool is_on(const common::Json& value);
+
+// The upload site's origin must be exactly "https://host[:port]": scheme https
+// in any letter case, no user name or password, nothing after the host and
+// port. Fails with ValidationError.
+void check_origin(std::string_view origin);
+
+}  // namespace collector_uploader
