@@ -104,17 +104,21 @@ Fixture& fixture() {
 
 void BM_Decode(benchmark::State& state) {
   fixture();  // built before the clock runs
-  for (auto _ : state) benchmark::DoNotOptimize(collect_landings::decode_response(fixture().response));
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(fixture().response)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(collect_landings::decode_response(fixture().response));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(fs::file_size(fixture().response)));
 }
 
 void BM_Landings(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(collect_landings::collect_landings(fixture().replay, "match.bench"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(collect_landings::collect_landings(fixture().replay, "match.bench"));
 }
 
 void BM_AircraftPath(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(collect_landings::collect_aircraft_path(fixture().replay, "match.bench"));
+    benchmark::DoNotOptimize(
+        collect_landings::collect_aircraft_path(fixture().replay, "match.bench"));
   }
 }
 

@@ -31,7 +31,8 @@ struct ToolPaths {
 common::ArgParser tool_parser() {
   common::ArgParser parser("collect_landings",
                            "PUBG Bridge replay_response.json에서 착지 좌표를 추출합니다.");
-  parser.add_positional("response", "읽을 리플레이 응답 파일 (기본: 도구 폴더의 replay_response.json)");
+  parser.add_positional("response",
+                        "읽을 리플레이 응답 파일 (기본: 도구 폴더의 replay_response.json)");
   parser.add_option("--decoded", "디코딩한 리플레이 JSON을 쓸 경로 (기본: replay_decoded.json)");
   parser.add_option("--csv", "착지 좌표 CSV를 쓸 경로 (기본: landings.csv)");
   parser.add_option("--aircraft-csv", "비행기 동선 CSV를 쓸 경로 (기본: aircraft_path.csv)");

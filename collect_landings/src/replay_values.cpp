@@ -35,8 +35,10 @@ const Json& optional_array(const Json& object, const char* key, std::string_view
 }
 
 double number_value(const Json& value, std::string_view what) {
-  if (common::is_big_integer(value)) return std::strtod(common::big_integer_text(value).c_str(), nullptr);
-  if (!value.is_number()) throw ReplayFormatError(std::string(what) + "에 숫자가 아닌 값이 있습니다.");
+  if (common::is_big_integer(value))
+    return std::strtod(common::big_integer_text(value).c_str(), nullptr);
+  if (!value.is_number())
+    throw ReplayFormatError(std::string(what) + "에 숫자가 아닌 값이 있습니다.");
   return value.get<double>();
 }
 

@@ -64,13 +64,14 @@ TEST(LinearFit, FailsWithTooFewOrIdenticalTimes) {
 
 TEST(CollectAircraftPath, SamplesTheLineBetweenItsMapCrossingsAt101Times) {
   // x = 10 (t - 10): the line enters at t = 10 and leaves at t = 110.
-  const auto rows = collect_aircraft_path(replay_of_samples({{20, 100, 500}, {30, 200, 500}, {40, 300, 500}}),
-                                          "match.path");
+  const auto rows = collect_aircraft_path(
+      replay_of_samples({{20, 100, 500}, {30, 200, 500}, {40, 300, 500}}), "match.path");
   ASSERT_EQ(rows.size(), 101u);
   for (int r = 0; r <= 100; ++r) EXPECT_EQ(rows[r]["route_index"], r);
-  EXPECT_EQ(rows[0].dump(),
-            R"({"match_id":"match.path","map_id":"Erangel_Main","route_index":0,"time_s_estimate":10.0,)"
-            R"("x":0,"y":500,"source":"shared_pre_leave_positions_linear_fit"})");
+  EXPECT_EQ(
+      rows[0].dump(),
+      R"({"match_id":"match.path","map_id":"Erangel_Main","route_index":0,"time_s_estimate":10.0,)"
+      R"("x":0,"y":500,"source":"shared_pre_leave_positions_linear_fit"})");
   expect_row(rows[7], 7, 17.0, 70, 500);
   expect_row(rows[100], 100, 110.0, 1000, 500);
 }
@@ -78,7 +79,8 @@ TEST(CollectAircraftPath, SamplesTheLineBetweenItsMapCrossingsAt101Times) {
 TEST(CollectAircraftPath, TimesRoundToMillisecondsHalvesToEven) {
   // x = 160 t crosses at 0 and 6.25 s: rows 1 and 3 lie exactly on 0.0625
   // and 0.1875.
-  const auto rows = collect_aircraft_path(replay_of_samples({{1, 160, 500}, {2, 320, 500}, {3, 480, 500}}));
+  const auto rows =
+      collect_aircraft_path(replay_of_samples({{1, 160, 500}, {2, 320, 500}, {3, 480, 500}}));
   expect_row(rows[1], 1, 0.062, 10, 500);
   expect_row(rows[3], 3, 0.188, 30, 500);
   expect_row(rows[100], 100, 6.25, 1000, 500);
@@ -88,15 +90,18 @@ TEST(CollectAircraftPath, TimesRoundToMillisecondsHalvesToEven) {
 TEST(CollectAircraftPath, MediansPerSecondOfEveryPlayerBeforeTheExit) {
   // The true line: x = 100 t - 1000, from t = 10 to t = 20.
   const auto line = [](double t) { return 100 * t - 1000; };
-  std::vector<Json> even, odd;
-  for (const double offset : {-50.0, 50.0}) {
-    even.push_back(jumping_player(16, {{12, line(12) + offset, 500}, {14, line(14) + offset, 500},
-                                       {16, line(16) + offset, 500}}));
-  }
-  for (const double offset : {-100.0, 0.0, 300.0}) {
-    odd.push_back(jumping_player(16, {{12, line(12) + offset, 500}, {14, line(14) + offset, 500},
-                                      {16, line(16) + offset, 500}}));
-  }
+  // One player per offset from the line, all jumping at 16.
+  const auto players_off_the_line = [&](std::initializer_list<double> offsets) {
+    std::vector<Json> players;
+    for (const double offset : offsets) {
+      players.push_back(jumping_player(16, {{12, line(12) + offset, 500},
+                                            {14, line(14) + offset, 500},
+                                            {16, line(16) + offset, 500}}));
+    }
+    return players;
+  };
+  const auto even = players_off_the_line({-50.0, 50.0});
+  const auto odd = players_off_the_line({-100.0, 0.0, 300.0});
   for (const auto& players : {even, odd}) {
     const auto rows = collect_aircraft_path(make_replay(players));
     expect_row(rows[0], 0, 10.0, 0, 500);
@@ -117,16 +122,19 @@ TEST(CollectAircraftPath, APlayersPositionsCountUntilTheFirstOneAfterTheExit) {
 }
 
 TEST(CollectAircraftPath, ALineThroughACornerKeepsBothCoincidingCrossings) {
-  const auto rows = collect_aircraft_path(replay_of_samples({{20, 100, 100}, {30, 200, 200}, {40, 300, 300}}));
+  const auto rows =
+      collect_aircraft_path(replay_of_samples({{20, 100, 100}, {30, 200, 200}, {40, 300, 300}}));
   expect_row(rows[0], 0, 10.0, 0, 0);
   expect_row(rows[100], 100, 110.0, 1000, 1000);
 }
 
 TEST(CollectAircraftPath, AConstantCoordinateMayLieOneCentimetreOffTheMap) {
-  const auto rows = collect_aircraft_path(replay_of_samples({{20, -1, 100}, {30, -1, 200}, {40, -1, 300}}));
+  const auto rows =
+      collect_aircraft_path(replay_of_samples({{20, -1, 100}, {30, -1, 200}, {40, -1, 300}}));
   expect_row(rows[0], 0, 10.0, -1, 0);
   expect_row(rows[100], 100, 110.0, -1, 1000);
-  const auto high = collect_aircraft_path(replay_of_samples({{20, 100, 1001}, {30, 200, 1001}, {40, 300, 1001}}));
+  const auto high =
+      collect_aircraft_path(replay_of_samples({{20, 100, 1001}, {30, 200, 1001}, {40, 300, 1001}}));
   expect_row(high[100], 100, 110.0, 1000, 1001);
 }
 
@@ -135,8 +143,10 @@ TEST(CollectAircraftPath, Failures) {
     Json replay;
     const char* message;
   } cases[] = {
-      {replay_of_samples({{20, 100, 500}, {20, 100, 500}, {30, 200, 500}}), "공유 수송기 좌표가 부족합니다."},
-      {make_replay({jumping_player(20, {{20, 100, 500}}), jumping_player(30, {{30, 200, 500}, {50, 1, 1}})}),
+      {replay_of_samples({{20, 100, 500}, {20, 100, 500}, {30, 200, 500}}),
+       "공유 수송기 좌표가 부족합니다."},
+      {make_replay({jumping_player(20, {{20, 100, 500}}),
+                    jumping_player(30, {{30, 200, 500}, {50, 1, 1}})}),
        "공유 수송기 좌표가 부족합니다."},
       {replay_of_samples({{20, 500, 500}, {30, 500, 500}, {40, 500, 500}}),
        "비행기 직선과 지도 경계의 교차점을 찾지 못했습니다."},

@@ -50,21 +50,29 @@ TEST(AnalysisTool, WritesTheThreeFilesAndTheSummary) {
   ScratchDir dir;
   write_bytes(dir / "match.abc123.json", testing::response_for(five_player_replay()));
   const std::string response = (dir / "match.abc123.json").string();
-  const ToolRun result = run({response, "--decoded", (dir / "d.json").string(), "--csv",
-                          (dir / "l.csv").string(), "--aircraft-csv=" + (dir / "a.csv").string()},
-                         dir / "tool");
+  const ToolRun result =
+      run({response, "--decoded", (dir / "d.json").string(), "--csv", (dir / "l.csv").string(),
+           "--aircraft-csv=" + (dir / "a.csv").string()},
+          dir / "tool");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "버전: v2\n지도: Erangel_Main (100000 x 100000 cm)\n좌표 배율: 1 cm\n"
-                        "플레이어/착지 좌표: 5개\n고신뢰 속도 전환 탐지: 2개\n시간 기반 보조 추정: 3개\n"
-                        "디코딩 JSON: " + (dir / "d.json").string() + "\n착지 CSV: " +
-                        (dir / "l.csv").string() + "\n비행기 동선 CSV: " + (dir / "a.csv").string() + "\n");
+  EXPECT_EQ(result.out,
+            "버전: v2\n지도: Erangel_Main (100000 x 100000 cm)\n좌표 배율: 1 cm\n"
+            "플레이어/착지 좌표: 5개\n고신뢰 속도 전환 탐지: 2개\n시간 기반 보조 추정: 3개\n"
+            "디코딩 JSON: " +
+                (dir / "d.json").string() + "\n착지 CSV: " + (dir / "l.csv").string() +
+                "\n비행기 동선 CSV: " + (dir / "a.csv").string() + "\n");
   const std::string landings = read_bytes(dir / "l.csv");
-  EXPECT_NE(landings.find("\r\nmatch.abc123,Erangel_Main,0,,,,40,53,30000,54200,sustained_ground_speed,high\r\n"),
-            std::string::npos) << landings;
+  EXPECT_NE(
+      landings.find(
+          "\r\nmatch.abc123,Erangel_Main,0,,,,40,53,30000,54200,sustained_ground_speed,high\r\n"),
+      std::string::npos)
+      << landings;
   const std::string aircraft = read_bytes(dir / "a.csv");
-  EXPECT_NE(aircraft.find("\r\nmatch.abc123,Erangel_Main,7,17.0,7000,50000,shared_pre_leave_positions_linear_fit\r\n"),
-            std::string::npos) << aircraft;
+  EXPECT_NE(aircraft.find("\r\nmatch.abc123,Erangel_Main,7,17.0,7000,50000,shared_pre_leave_"
+                          "positions_linear_fit\r\n"),
+            std::string::npos)
+      << aircraft;
   const std::string decoded = read_bytes(dir / "d.json");
   EXPECT_EQ(decoded.rfind("{\r\n  \"o\": {\r\n    \"v\": \"v2\",\r\n", 0), 0u);
   EXPECT_EQ(decoded.back(), '}');
@@ -87,7 +95,8 @@ TEST(AnalysisTool, MatchIdFromTheOptionUnlessEmpty) {
     arguments.insert(arguments.end(), c.option.begin(), c.option.end());
     ASSERT_EQ(run(arguments, dir.path()).status, 0);
     const std::string landings = read_bytes(dir / "landings.csv");
-    EXPECT_NE(landings.find("\r\n" + std::string(c.match_id) + ",Erangel_Main,0,"), std::string::npos)
+    EXPECT_NE(landings.find("\r\n" + std::string(c.match_id) + ",Erangel_Main,0,"),
+              std::string::npos)
         << c.match_id;
   }
 }

@@ -14,7 +14,8 @@ using testing::make_replay;
 
 // A track along x from `start`: each step moves `dt` seconds and `cm`
 // centimetres (speed = cm / 100 / dt). A step of dt 0 jumps to x = cm.
-std::vector<PlayerPosition> track(std::int64_t start, const std::vector<std::pair<int, double>>& steps) {
+std::vector<PlayerPosition> track(std::int64_t start,
+                                  const std::vector<std::pair<int, double>>& steps) {
   std::vector<PlayerPosition> positions = {{start, 0.0, 0.0}};
   for (const auto& [dt, cm] : steps) {
     const PlayerPosition& last = positions.back();
@@ -32,32 +33,74 @@ TEST(EstimateLanding, SegmentAndWindowRules) {
     std::int64_t landing_time;
     bool high;
   } cases[] = {
-      {"flight segment ending at the exit counts for nothing", 90,
-       {{10, 50000}, {12, 2400}, {1, 200}, {1, 200}}, 114, false},
-      {"flight segment ending after the exit sets the flag", 91,
-       {{10, 50000}, {11, 2200}, {1, 200}, {1, 200}}, 112, true},
-      {"a segment ending exit + 11 only sets the flag", 100,
-       {{1, 200}, {10, 20000}, {1, 200}, {1, 200}}, 112, true},
+      {"flight segment ending at the exit counts for nothing",
+       90,
+       {{10, 50000}, {12, 2400}, {1, 200}, {1, 200}},
+       114,
+       false},
+      {"flight segment ending after the exit sets the flag",
+       91,
+       {{10, 50000}, {11, 2200}, {1, 200}, {1, 200}},
+       112,
+       true},
+      {"a segment ending exit + 11 only sets the flag",
+       100,
+       {{1, 200}, {10, 20000}, {1, 200}, {1, 200}},
+       112,
+       true},
       {"15.0 m/s is flight speed", 100, {{1, 1500}, {11, 2200}, {1, 200}}, 112, true},
       {"14.9 m/s is not", 100, {{1, 1490}, {11, 2200}, {1, 200}}, 113, false},
-      {"upper middle of 5.0 and 8.0 passes", 100, {{1, 2000}, {11, 5500}, {1, 800}, {30, 100}}, 112, true},
-      {"upper middle of 5.0 and 8.5 fails", 100, {{1, 2000}, {11, 5500}, {1, 850}, {30, 100}}, 143, false},
-      {"2.0, 3.0 and 13.0 pass", 100, {{1, 2000}, {11, 2200}, {1, 300}, {1, 1300}, {30, 100}}, 112, true},
-      {"2.0, 3.0 and 13.1 fail", 100, {{1, 2000}, {11, 2200}, {1, 300}, {1, 1310}, {30, 100}}, 144, false},
-      {"a window of one speed proves nothing: the last segment", 100, {{1, 2000}, {11, 2200}}, 112, false},
+      {"upper middle of 5.0 and 8.0 passes",
+       100,
+       {{1, 2000}, {11, 5500}, {1, 800}, {30, 100}},
+       112,
+       true},
+      {"upper middle of 5.0 and 8.5 fails",
+       100,
+       {{1, 2000}, {11, 5500}, {1, 850}, {30, 100}},
+       143,
+       false},
+      {"2.0, 3.0 and 13.0 pass",
+       100,
+       {{1, 2000}, {11, 2200}, {1, 300}, {1, 1300}, {30, 100}},
+       112,
+       true},
+      {"2.0, 3.0 and 13.1 fail",
+       100,
+       {{1, 2000}, {11, 2200}, {1, 300}, {1, 1310}, {30, 100}},
+       144,
+       false},
+      {"a segment ending 20 s after the current one is in its window", 100,
+       {{1, 2000}, {11, 2200}, {20, 4000}}, 112, true},
+      {"one ending 21 s after is not", 100, {{1, 2000}, {11, 2200}, {21, 4200}}, 133, false},
+      {"a window of one speed proves nothing: the last segment",
+       100,
+       {{1, 2000}, {11, 2200}},
+       112,
+       false},
       {"never at flight speed", 100, {{20, 2000}, {1, 100}, {1, 100}, {1, 100}}, 123, false},
-      {"a window holds four segments, the fifth is not read", 100,
-       {{1, 2000}, {11, 200}, {1, 200}, {1, 200}, {1, 200}, {1, 2000}}, 112, true},
-      {"upper middle of four is the third: 1, 2, 8 and 9 pass", 100,
-       {{1, 2000}, {11, 1100}, {1, 200}, {1, 800}, {1, 900}, {30, 100}}, 112, true},
-      {"1, 2, 8.5 and 9 fail", 100,
-       {{1, 2000}, {11, 1100}, {1, 200}, {1, 850}, {1, 900}, {30, 100}}, 145, false},
+      {"a window holds four segments, the fifth is not read",
+       100,
+       {{1, 2000}, {11, 200}, {1, 200}, {1, 200}, {1, 200}, {1, 2000}},
+       112,
+       true},
+      {"upper middle of four is the third: 1, 2, 8 and 9 pass",
+       100,
+       {{1, 2000}, {11, 1100}, {1, 200}, {1, 800}, {1, 900}, {30, 100}},
+       112,
+       true},
+      {"1, 2, 8.5 and 9 fail",
+       100,
+       {{1, 2000}, {11, 1100}, {1, 200}, {1, 850}, {1, 900}, {30, 100}},
+       145,
+       false},
   };
   for (const auto& c : cases) {
     const auto positions = track(c.start, c.steps);
     const LandingEstimate landing = estimate_landing(positions, exit);
     EXPECT_EQ(landing.position.time, c.landing_time) << c.name;
-    EXPECT_EQ(landing.method, c.high ? METHOD_SUSTAINED_GROUND_SPEED : METHOD_TIME_FALLBACK) << c.name;
+    EXPECT_EQ(landing.method, c.high ? METHOD_SUSTAINED_GROUND_SPEED : METHOD_TIME_FALLBACK)
+        << c.name;
     EXPECT_EQ(landing.confidence, c.high ? CONFIDENCE_HIGH : CONFIDENCE_LOW) << c.name;
   }
 }
@@ -65,8 +108,9 @@ TEST(EstimateLanding, SegmentAndWindowRules) {
 TEST(EstimateLanding, PositionsWithTheSameTimeMakeNoSegment) {
   // 112 -> 112 is no segment; the next segment joins the second 112 (x 100000)
   // to 113 at walking speed, so the landing is at 113.
-  const std::vector<PlayerPosition> positions = {
-      {100, 0, 0}, {101, 2000, 0}, {112, 17400, 0}, {112, 100000, 0}, {113, 100200, 0}, {114, 100400, 0}};
+  const std::vector<PlayerPosition> positions = {{100, 0, 0},      {101, 2000, 0},
+                                                 {112, 17400, 0},  {112, 100000, 0},
+                                                 {113, 100200, 0}, {114, 100400, 0}};
   const LandingEstimate landing = estimate_landing(positions, 100);
   EXPECT_EQ(landing.method, METHOD_SUSTAINED_GROUND_SPEED);
   EXPECT_EQ(landing.position.time, 113);
@@ -103,7 +147,8 @@ TEST(CollectLandings, RoundsHalvesToEvenAndKeepsBothMapEdges) {
   const struct {
     double x_cm;
     std::int64_t x;
-  } cases[] = {{-0.4, 0}, {-0.5, 0}, {12.5, 12}, {13.5, 14}, {0.0, 0}, {1000.0, 1000}, {1000.5, 1000}};
+  } cases[] = {{-0.4, 0}, {-0.5, 0},      {12.5, 12},    {13.5, 14},
+               {0.0, 0},  {1000.0, 1000}, {1000.5, 1000}};
   for (const auto& c : cases) {
     const auto rows = collect_landings(replay_landing_at(c.x_cm, 999.5), "match.a");
     ASSERT_EQ(rows.size(), 4u);
@@ -146,10 +191,11 @@ TEST(CollectLandings, RowsCarryInfoAndMapAsGiven) {
                                      jumping_player(10.9, {{55, 3, 4}})};
   const auto rows = collect_landings(make_replay(players, 2.0), "match.xyz");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].dump(),
-            R"({"match_id":"match.xyz","map_id":"Erangel_Main","player_index":0,"player_name":"김철수",)"
-            R"("clan_tag":"CLAN","team_id":7,"aircraft_exit_time_s":10,"landing_time_s":0,"x":200,)"
-            R"("y":400,"method":"time_fallback_exit_plus_45s","confidence":"low"})");
+  EXPECT_EQ(
+      rows[0].dump(),
+      R"({"match_id":"match.xyz","map_id":"Erangel_Main","player_index":0,"player_name":"김철수",)"
+      R"("clan_tag":"CLAN","team_id":7,"aircraft_exit_time_s":10,"landing_time_s":0,"x":200,)"
+      R"("y":400,"method":"time_fallback_exit_plus_45s","confidence":"low"})");
   EXPECT_EQ(rows[1]["player_name"], "");
   EXPECT_EQ(rows[1]["clan_tag"], "");
   EXPECT_EQ(rows[1]["team_id"], "");

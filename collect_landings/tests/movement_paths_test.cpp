@@ -14,9 +14,14 @@ using testing::make_replay;
 
 Json landing_row(const Json& player_index, const Json& exit, const Json& landing, const Json& x,
                  const Json& y) {
-  return {{"player_index", player_index}, {"team_id", "row-team"}, {"aircraft_exit_time_s", exit},
-          {"landing_time_s", landing},    {"x", x},              {"y", y},
-          {"method", "sustained_ground_speed"}, {"confidence", "high"}};
+  return {{"player_index", player_index},
+          {"team_id", "row-team"},
+          {"aircraft_exit_time_s", exit},
+          {"landing_time_s", landing},
+          {"x", x},
+          {"y", y},
+          {"method", "sustained_ground_speed"},
+          {"confidence", "high"}};
 }
 
 TEST(MovementPaths, DocumentAndPlayerEntry) {
@@ -25,22 +30,24 @@ TEST(MovementPaths, DocumentAndPlayerEntry) {
       {{"n", "Kim"}, {"t", 3}});
   const Json document =
       collect_movement_paths(make_replay({player}), "match.m", {landing_row(0, 100, 120, 50, 60)});
-  EXPECT_EQ(document.dump(),
-            R"({"version":2,"match_id":"match.m","map_id":"Erangel_Main","map_width_cm":1000,)"
-            R"("map_height_cm":1000,"position_note":"drop_points run from aircraft Leave to estimated )"
-            R"(landing; points run from estimated landing to the last recorded Bridge 2D sample",)"
-            R"("players":[{"player_index":0,"player_name":"Kim","team_id":3,"jump":{"time_s":100,)"
-            R"("x_cm":20,"y_cm":30,"method":"nearest_position_to_aircraft_leave_event"},)"
-            R"("landing":{"time_s":120,"x_cm":50,"y_cm":60,"method":"sustained_ground_speed",)"
-            R"("confidence":"high"},"drop_points":[[101,20,30],[120,50,60]],)"
-            R"("points":[[120,50,60],[130,70,80]]}]})");
+  EXPECT_EQ(
+      document.dump(),
+      R"({"version":2,"match_id":"match.m","map_id":"Erangel_Main","map_width_cm":1000,)"
+      R"("map_height_cm":1000,"position_note":"drop_points run from aircraft Leave to estimated )"
+      R"(landing; points run from estimated landing to the last recorded Bridge 2D sample",)"
+      R"("players":[{"player_index":0,"player_name":"Kim","team_id":3,"jump":{"time_s":100,)"
+      R"("x_cm":20,"y_cm":30,"method":"nearest_position_to_aircraft_leave_event"},)"
+      R"("landing":{"time_s":120,"x_cm":50,"y_cm":60,"method":"sustained_ground_speed",)"
+      R"("confidence":"high"},"drop_points":[[101,20,30],[120,50,60]],)"
+      R"("points":[[120,50,60],[130,70,80]]}]})");
 }
 
 TEST(MovementPaths, PlayersWithoutARowAreLeftOutAndReplayOrderHolds) {
   const std::vector<Json> players(3, jumping_player(0, {{0, 1, 1}}));
-  const Json document = collect_movement_paths(
-      make_replay(players, 1.0, 1000, 1000, nullptr), "match.m",
-      {landing_row(2, 0, 0, 1, 1), landing_row(0, 0, 0, 9, 9), landing_row("0", "0", "0", "1", "+1")});
+  const Json document =
+      collect_movement_paths(make_replay(players, 1.0, 1000, 1000, nullptr), "match.m",
+                             {landing_row(2, 0, 0, 1, 1), landing_row(0, 0, 0, 9, 9),
+                              landing_row("0", "0", "0", "1", "+1")});
   ASSERT_EQ(document["players"].size(), 2u);
   EXPECT_EQ(document["players"][0]["player_index"], 0);
   EXPECT_EQ(document["players"][0]["landing"]["x_cm"], 1) << "the later row for a player wins";
@@ -52,18 +59,21 @@ TEST(MovementPaths, PlayersWithoutARowAreLeftOutAndReplayOrderHolds) {
 
 TEST(MovementPaths, FallbacksWhenNoPositionLiesOnTheMap) {
   // Between exit and landing everything is off the map; after the landing too.
-  const Json player = jumping_player(100, {{98, -10.5, 5}, {102, -10, 5}, {110, 1001, 5}, {125, 5, -3}});
-  const Json entry =
-      collect_movement_paths(make_replay({player}), "m", {landing_row(0, 100.7, 120, 7, 8)})["players"][0];
+  const Json player =
+      jumping_player(100, {{98, -10.5, 5}, {102, -10, 5}, {110, 1001, 5}, {125, 5, -3}});
+  const Json entry = collect_movement_paths(make_replay({player}), "m",
+                                            {landing_row(0, 100.7, 120, 7, 8)})["players"][0];
   EXPECT_EQ(entry["jump"]["time_s"], 100);
-  EXPECT_EQ(entry["jump"]["x_cm"], -10) << "98 and 102 tie; the first (98) wins, -10.5 rounds to -10";
+  EXPECT_EQ(entry["jump"]["x_cm"], -10)
+      << "98 and 102 tie; the first (98) wins, -10.5 rounds to -10";
   EXPECT_EQ(entry["drop_points"], Json::parse("[[100, -10, 5], [120, 7, 8]]"));
   EXPECT_EQ(entry["points"], Json::parse("[[120, 7, 8]]"));
 }
 
 TEST(MovementPaths, InfoTeamWinsOverTheRowEvenWhenNull) {
   const Json player = jumping_player(0, {{0, 1, 1}}, {{"t", nullptr}});
-  const Json entry = collect_movement_paths(make_replay({player}), "m", {landing_row(0, 0, 0, 1, 1)})["players"][0];
+  const Json entry = collect_movement_paths(make_replay({player}), "m",
+                                            {landing_row(0, 0, 0, 1, 1)})["players"][0];
   EXPECT_TRUE(entry["team_id"].is_null());
 }
 

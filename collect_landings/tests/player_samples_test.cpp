@@ -54,7 +54,8 @@ TEST(FirstAircraftLeave, FailsWithoutALeaveOrWithUnequalArrays) {
 }
 
 TEST(PlayerPositions, ScalesCoordinatesAndKeepsReplayOrder) {
-  const Json player = parse_json(R"({"p": {"t": [10.9, 5, -1.5], "x": [1, 2.5, 3], "y": [4, 5, -6]}})");
+  const Json player =
+      parse_json(R"({"p": {"t": [10.9, 5, -1.5], "x": [1, 2.5, 3], "y": [4, 5, -6]}})");
   const auto positions = player_positions(player, 40.0);
   ASSERT_EQ(positions.size(), 3u);
   EXPECT_EQ(positions[0].time, 10);
@@ -85,7 +86,8 @@ TEST(PlayerPositions, FailsOnUnequalOrEmptyArrays) {
 }
 
 TEST(NearestPosition, SmallestDifferenceFirstInListOnATie) {
-  const std::vector<PlayerPosition> positions = {{150, 1, 0}, {140, 2, 0}, {146, 3, 0}, {144, 4, 0}};
+  const std::vector<PlayerPosition> positions = {
+      {150, 1, 0}, {140, 2, 0}, {146, 3, 0}, {144, 4, 0}};
   EXPECT_EQ(nearest_position(positions, 145).x_cm, 3);
   EXPECT_EQ(nearest_position({{150, 1, 0}, {140, 2, 0}}, 145).x_cm, 1);
   EXPECT_EQ(nearest_position({{140, 2, 0}, {150, 1, 0}}, 145).x_cm, 2);

@@ -67,7 +67,8 @@ std::string gzip_bytes(const std::string& bytes) {
 }
 
 std::string response_for(const Json& replay) {
-  const Json response = {{"replayData", common::base64_encode(gzip_bytes(common::to_compact(replay)))}};
+  const Json response = {
+      {"replayData", common::base64_encode(gzip_bytes(common::to_compact(replay)))}};
   return common::to_compact(response);
 }
 

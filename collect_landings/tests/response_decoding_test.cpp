@@ -26,7 +26,8 @@ std::string encoded(const std::string& document) {
 
 TEST(DecodeResponse, ReturnsTheDocumentInsideReplayData) {
   ScratchDir dir;
-  write_bytes(dir / "r.json", response_text(encoded(R"({"o": {"v": "v2"}, "big": 123456789012345678901234})")));
+  write_bytes(dir / "r.json",
+              response_text(encoded(R"({"o": {"v": "v2"}, "big": 123456789012345678901234})")));
   const Json document = decode_response(dir / "r.json");
   EXPECT_EQ(document["o"]["v"], "v2");
   EXPECT_TRUE(common::is_big_integer(document["big"]));
@@ -64,7 +65,8 @@ TEST(DecodeResponse, ReplayDataFailures) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind(c.message_start, 0), 0u) << message;
       // Decoding failures carry the decoder's or parser's own description.
-      EXPECT_TRUE(c.message_start.back() != ' ' || message.size() > c.message_start.size()) << message;
+      EXPECT_TRUE(c.message_start.back() != ' ' || message.size() > c.message_start.size())
+          << message;
     }
   }
 }
@@ -73,7 +75,8 @@ TEST(DecodeResponse, ReadingAndParsingFailuresAreNotReplayFormatErrors) {
   ScratchDir dir;
   EXPECT_THROW(decode_response(dir / "missing.json"), common::IoError);
   const std::string good = response_text(encoded(R"({"o": 1})"));
-  for (const std::string& text : {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]")}) {
+  for (const std::string& text :
+       {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]")}) {
     write_bytes(dir / "r.json", text);
     try {
       decode_response(dir / "r.json");

@@ -41,6 +41,9 @@ void atomic_write(const fs::path& target, const fs::path& temp, std::string_view
 }
 
 std::string read_file(const fs::path& path) {
+  // An ifstream opens a folder on some systems and reads nothing from it.
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw IoError("파일 대신 폴더가 있습니다.");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw IoError("파일을 읽지 못했습니다.");
   std::ostringstream buffer;

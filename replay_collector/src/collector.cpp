@@ -19,7 +19,8 @@ Collector::Collector(CollectorOptions options, common::Clock& clock)
       home(std::move(options.home)),
       settings_path(std::move(options.settings_path)),
       output(absolute_folder(options.output)),
-      fetcher(std::move(options.fetcher)) {
+      fetcher(std::move(options.fetcher)),
+      rank_records(output, clock) {
   entries = load_archive_index(output);
 }
 
@@ -59,9 +60,10 @@ common::Json Collector::state() {
     files.push_back(it.value());
   }
   snapshot["files"] = std::move(files);
-  // "collector_records" and "metadata_records" come here with the rank records.
+  snapshot["collector_records"] = rank_records.collector_records();
+  snapshot["metadata_records"] = rank_records.metadata_records();
   snapshot["profiles"] = seen_profiles.size();
-  // "known_accounts" comes here with the rank records.
+  snapshot["known_accounts"] = rank_records.known_accounts();
 
   common::Json detected = common::Json::array();
   for (const ScanBatch& batch : batches) {

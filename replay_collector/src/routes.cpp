@@ -6,6 +6,8 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
                      ExclusiveServer& server) {
   register_state_routes(table, collector);
 
+  register_record_export_routes(table, collector);
+
   register_page_routes(table, pages);
 
   register_exit_route(table, collector, server);

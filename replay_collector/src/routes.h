@@ -29,5 +29,6 @@ void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServe
 // Upload tickets: POST /api/upload-ticket, GET /api/ticket, /api/claim-ticket, /api/export.
 
 // Rank records: GET /exports/collector_history.csv, /exports/collector_records.json.
+void register_record_export_routes(RouteTable& table, Collector& collector);
 
 }  // namespace replay_collector

@@ -38,8 +38,12 @@ TEST(Collector, FreshFolderThatDoesNotExist) {
   for (const auto& [key, value] : state.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "phase", "completed", "total", "stored", "extension_folder", "collector",
-                      "busy", "waiting", "message", "logs", "folder", "files", "profiles",
+                      "busy", "waiting", "message", "logs", "folder", "files",
+                      "collector_records", "metadata_records", "profiles", "known_accounts",
                       "detected_accounts", "scan_seconds_left", "last_result"}));
+  EXPECT_EQ(state["collector_records"], common::Json::array());
+  EXPECT_EQ(state["metadata_records"], 0);
+  EXPECT_EQ(state["known_accounts"], common::Json::array());
   EXPECT_EQ(state["phase"], "ready");
   EXPECT_EQ(state["stored"], 0);
   EXPECT_EQ(state["files"], common::Json::array());
@@ -175,6 +179,15 @@ TEST(Collector, IndexLoadingFailures) {
     }
     EXPECT_EQ(test_support::read_bytes(index), c.index_text);
   }
+}
+
+TEST(Collector, RankRecordsAreOpenedBeforeTheIndex) {
+  test_support::ScratchDir scratch;
+  test_support::write_bytes(scratch / "archive" / "collector_index.json", R"({"matches": []})");
+  test_support::write_bytes(scratch / "archive" / "collector_records.json", R"({"records": []})");
+  std::string message;
+  EXPECT_EQ(failure_kind(scratch.path(), scratch / "archive", message), Kind::validation);
+  EXPECT_EQ(message, "기존 수집자 기록을 읽지 못했습니다.");
 }
 
 TEST(Collector, UnreadableIndexIsAnIoError) {

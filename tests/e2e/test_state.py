@@ -5,7 +5,8 @@ import json
 from collector_process import write_json
 
 STATE_KEYS = ["phase", "completed", "total", "stored", "extension_folder", "collector", "busy",
-              "waiting", "message", "logs", "folder", "files", "profiles", "detected_accounts",
+              "waiting", "message", "logs", "folder", "files", "collector_records",
+              "metadata_records", "profiles", "known_accounts", "detected_accounts",
               "scan_seconds_left", "last_result"]
 
 
@@ -18,8 +19,8 @@ def test_fresh_archive(collector):
         "extension_folder": str(program / "bridge_companion_extension"),
         "collector": "2.2.0", "busy": False, "waiting": False,
         "message": "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.", "logs": [],
-        "folder": str(program / "리플레이_보관"), "files": [], "profiles": 0,
-        "detected_accounts": [], "scan_seconds_left": 0, "last_result": None,
+        "folder": str(program / "리플레이_보관"), "files": [], "collector_records": [],
+        "metadata_records": 0, "profiles": 0, "known_accounts": [], "detected_accounts": [], "scan_seconds_left": 0, "last_result": None,
     }
     assert not (program / "리플레이_보관").exists()
 

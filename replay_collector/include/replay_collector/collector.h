@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "collector_metadata/rank_records.h"
 #include "common/json.h"
 #include "replay_collector/manual_reset_event.h"
 
@@ -52,7 +53,8 @@ struct CollectorOptions {
 
 class Collector {
  public:
-  // Loads the archive index of the archive folder. Fails with IoError when the
+  // Opens the rank record store of the archive folder, then loads its archive
+  // index; a failure of the store comes first. Fails with IoError when the
   // folder cannot be made absolute or the index cannot be read,
   // ValidationError when the index is not JSON or its "matches" is not an
   // object, and a plain runtime_error when it has no "matches" at all.
@@ -105,6 +107,7 @@ class Collector {
   std::string message{INITIAL_MESSAGE};
   std::vector<std::string> logs;
   common::Json entries;  // match ID -> archive entry, in index order
+  collector_metadata::RankRecords rank_records;  // opened before the index is read
 };
 
 }  // namespace replay_collector
