@@ -23,6 +23,44 @@ def test_page_loads_clean_and_fits(program):
     run_scenario("load", BASE, artifacts=SHOTS)
 
 
+def record(nickname, provider, match_id, start, after, rp_before, rp_after):
+    return {
+        "nickname": nickname, "provider": provider,
+        "profile_hash": None if provider == "unknown" else f"{len(nickname):064x}",
+        "identity_source": "manual" if provider == "unknown" else "bridge_visible_profile",
+        "match_id": match_id, "collected_at": "2024-05-03T00:00:00+00:00",
+        "last_collected_at": "2024-05-03T00:00:00+00:00",
+        "rank_source": "unavailable" if after is None else "bridge_authenticated_match_list",
+        "rank_status": "unavailable" if after is None else "recorded",
+        "rank_before": after, "rank_after": after, "rp_before": rp_before, "rp_after": rp_after,
+        "rp_change": None if rp_before is None else rp_after - rp_before,
+        "start_time": start, "map_id": None, "game_mode": None, "placement_match": None,
+        "final_placement_match": None,
+    }
+
+
+def test_page_shows_the_archive_and_its_records(program):
+    archive = program.folder / "리플레이_보관"
+    entries = [archived(n) for n in range(1, 4)]
+    write_json(archive / "collector_index.json", {"version": 2, "matches": {e["match_id"]: e for e in entries}})
+    records = [
+        record("카카오짱", "kakao", "match.ui-001", "2024-05-01T21:00:00+09:00", {"tier": "Gold", "subTier": "1"}, 1500, 1525),
+        record("스팀러", "steam", "match.ui-002", "2024-05-02T21:00:00+09:00", {"tier": "Platinum", "subTier": "5"}, 1600, 1580),
+        record("수동입력", "unknown", "match.ui-003", None, None, None, None),
+    ]
+    write_json(archive / "collector_records.json", {"version": 1, "records": {f"{n:064x}": r for n, r in enumerate(records)}})
+    (archive / "collector_history.csv").write_bytes("\ufeffnickname,provider\r\n카카오짱,kakao\r\n".encode())
+    program.start("--no-auto")
+    run_scenario("archive", BASE, {
+        "stored": "3개",
+        "records": [["스팀러", "플래티넘 5", "1,600", "1,580", "-20", "기록됨"],
+                    ["카카오짱", "골드 1", "1,500", "1,525", "+25", "기록됨"],
+                    ["수동입력", "—", "—", "—", "—", "미확인"]],
+        "accounts": ["수동입력", "스팀러", "카카오짱"],
+        "downloads": "카카오짱",
+    }, artifacts=SHOTS)
+
+
 def test_page_shows_every_snapshot_form(collector):
     run_scenario("render", BASE, artifacts=SHOTS)
 

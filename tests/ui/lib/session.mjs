@@ -46,9 +46,9 @@ export async function openSession({ base, artifacts, scenario }) {
     page,
     context,
     problems,
-    async shot(name) {
+    async shot(name, { fullPage = true } = {}) {
       const file = path.join(artifacts, `${scenario}-${name}.png`);
-      await page.screenshot({ path: file, fullPage: true });
+      await page.screenshot({ path: file, fullPage });
       console.log(`screenshot ${file}`);
       return file;
     },
