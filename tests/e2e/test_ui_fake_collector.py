@@ -11,7 +11,7 @@ import sys
 
 import pytest
 
-from ui_browser import ARTIFACTS, UI_TESTS, run_scenario
+from ui_browser import ARTIFACTS, UI_TESTS, folder_tree, run_scenario
 
 FAKE = UI_TESTS / "fake_collector.py"
 
@@ -50,20 +50,12 @@ def fake(tmp_path):
         collector.close()
 
 
-def folder_tree(tmp_path):
-    base = tmp_path / "browse"
-    for name in ("Gamma", "alpha", "Beta", ".hidden"):
-        (base / name).mkdir(parents=True)
-    (base / "file.txt").write_text("x", encoding="utf-8")
-    return {"base": str(base), "target": str(base / "새 보관함"), "openWorks": True, "extensionPresent": True}
-
-
 # scenario, stand-in options, scenario options (a function of tmp_path)
 CASES = [
     ("load", ["--seed", "8"], lambda tmp: {}),
     ("collect", ["--match-delay", "0.2"], lambda tmp: {}),
     ("stop", ["--match-delay", "1"], lambda tmp: {}),
-    ("folders", [], folder_tree),
+    ("folders", [], lambda tmp: {**folder_tree(tmp), "openWorks": True, "extensionPresent": True}),
     ("ticket", [], lambda tmp: {"emptyFirst": True, "links": ["match.ticket.one", "match.ticket.two"]}),
     ("discovery", ["--scan-seconds", "8", "--match-delay", "0.1"], lambda tmp: {"scanEnds": True}),
     ("autoupload", ["--upload", "on", "--match-delay", "0.2"], lambda tmp: {

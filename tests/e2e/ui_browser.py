@@ -37,3 +37,13 @@ def run_scenario(scenario, base, options=None, artifacts=None, wrap=()):
     output = done.stdout + done.stderr
     assert done.returncode == 0, f"scenario {scenario} failed (exit {done.returncode}):\n{output}"
     return output
+
+
+def folder_tree(tmp_path):
+    """Folders for the browsing scenario: three subfolders listed, a hidden one
+    and a file that are not, and a new archive folder still to be made."""
+    base = tmp_path / "browse"
+    for name in ("Gamma", "alpha", "Beta", ".hidden"):
+        (base / name).mkdir(parents=True)
+    (base / "file.txt").write_text("x", encoding="utf-8")
+    return {"base": str(base), "target": str(base / "새 보관함")}

@@ -68,12 +68,17 @@ export default async function run(session, options) {
     await until('open answered', async () => (await text(page, '#folder-note')) !== '' || (await text(page, '#folder-error')) !== '');
   }
   await page.click('#extension-button');
-  if (options.extensionPresent) {
-    await until('extension opened', async () => (await text(page, '#live')) === '파일 탐색기에서 확장 기능 폴더를 열었습니다.');
+  const missing = '연결 확장 폴더가 없습니다. ZIP 전체를 압축 해제한 뒤 다시 실행하세요.';
+  const opened = async () => (await text(page, '#live')) === '파일 탐색기에서 확장 기능 폴더를 열었습니다.';
+  if (!options.extensionPresent) {
+    await until('extension error', async () => (await text(page, '#extension-error')) === missing);
+  } else if (options.openWorks) {
+    await until('extension opened', opened);
     assert.equal(await text(page, '#extension-error'), '');
   } else {
-    await until('extension error', async () => (await text(page, '#extension-error'))
-      === '연결 확장 폴더가 없습니다. ZIP 전체를 압축 해제한 뒤 다시 실행하세요.');
+    // The desktop may refuse to open it; the folder itself was found.
+    await until('extension answered', async () => (await opened()) || (await text(page, '#extension-error')) !== '');
+    assert.notEqual(await text(page, '#extension-error'), missing);
   }
   step('open the archive folder and the extension folder');
 }
