@@ -11,6 +11,10 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
   register_page_routes(table, pages);
 
   register_exit_route(table, collector, server);
+
+  register_folder_routes(table, collector);
+
+  register_ticket_routes(table, collector);
 }
 
 }  // namespace replay_collector

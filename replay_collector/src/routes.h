@@ -25,8 +25,10 @@ void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServe
 // Discovery and scan: GET /collector-status, POST /matches, /api/discover, /api/scan.
 
 // Archive folder: POST /api/output, /api/directories, /api/folder, /api/extension-folder.
+void register_folder_routes(RouteTable& table, Collector& collector);
 
 // Upload tickets: POST /api/upload-ticket, GET /api/ticket, /api/claim-ticket, /api/export.
+void register_ticket_routes(RouteTable& table, Collector& collector);
 
 // Rank records: GET /exports/collector_history.csv, /exports/collector_records.json.
 void register_record_export_routes(RouteTable& table, Collector& collector);

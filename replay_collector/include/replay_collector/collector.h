@@ -77,8 +77,23 @@ class Collector {
   // Operations of the discovery and the multi-account scan (receive).
 
   // Operations of the archive folder management (change_output).
+  // Makes the folder named by `value` (the page's path text) the archive folder:
+  // creates it, opens its rank records and archive index, remembers it in the
+  // settings file when there is one, then swaps them in. All under the lock;
+  // refused while a run is busy. On failure the old folder stays in use.
+  void change_output(const common::Json& value);
 
   // Operations of the upload tickets and the export (upload_ticket, ticket_info, export_match).
+  // The token of a new ticket for the last run's archived matches, or the
+  // archive's last 50. Fails with ValidationError.
+  std::string upload_ticket();
+  // The ticket's rows {"match_id", "map_name", "players"}; `claim` marks it
+  // claimed, once. Fails with ValidationError.
+  common::Json ticket_info(const std::string& token, bool claim);
+  // The bytes of the match's export once its raw file is proved unchanged and
+  // the export is proved a valid replay response. Fails with ValidationError,
+  // IoError, or an unexpected failure of validate_response.
+  std::string export_match(const std::string& match_id);
 
   // Every field below is guarded by `lock`; take it for any read or write,
   // and never hold it across network or disk work.

@@ -1,0 +1,13 @@
+#include "settings_file.h"
+
+#include "platform/utf8_path.h"
+#include "replay_collector/archive_files.h"
+
+namespace replay_collector {
+
+void write_settings_file(const std::filesystem::path& settings_path,
+                         const std::filesystem::path& output) {
+  atomic_json(settings_path, {{"version", 1}, {"output", platform::path_to_utf8(output)}});
+}
+
+}  // namespace replay_collector
