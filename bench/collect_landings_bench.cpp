@@ -2,7 +2,6 @@
 // positions each): decoding, landing estimation, aircraft path, writing the
 // three files, and the whole run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -76,7 +75,8 @@ struct Fixture {
   Json replay;
 
   Fixture() {
-    folder = fs::temp_directory_path() / ("collect_landings_bench-" + std::to_string(getpid()));
+    folder = fs::temp_directory_path() /
+             ("collect_landings_bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
     std::mt19937 random(7);
     Json players = Json::array();

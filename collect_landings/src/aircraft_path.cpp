@@ -1,12 +1,12 @@
 #include "collect_landings/aircraft_path.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <map>
 
 #include "collect_landings/player_samples.h"
 #include "collect_landings/replay_schema.h"
+#include "number_text.h"
 #include "replay_values.h"
 
 namespace collect_landings {
@@ -43,11 +43,12 @@ std::map<std::int64_t, std::vector<PlayerPosition>> pre_exit_positions(const Jso
 }
 
 // The time rounded to 3 decimals, decided on the exact value of the double
-// with ties to even (printf rounds the exact binary value).
+// with ties to even.
 double round_to_milliseconds(double time) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.3f", time);
-  return std::strtod(text, nullptr);
+  const std::string text = fixed_number_text(time, 3);
+  double rounded = 0;
+  std::from_chars(text.data(), text.data() + text.size(), rounded);
+  return rounded;
 }
 
 }  // namespace

@@ -13,4 +13,8 @@ std::string whole_number_text(double whole);
 // exponent is below -4 or at least 6 (100, 41.6667, 1.23457e+06).
 std::string general_number_text(double value);
 
+// Fixed notation with `decimals` digits after the point, rounded on the exact
+// value of the double, ties to even (0.0625 with 3 decimals gives 0.062).
+std::string fixed_number_text(double value, int decimals);
+
 }  // namespace collect_landings

@@ -14,6 +14,14 @@ TEST(NumberText, GeneralFormatOfTheScale) {
   for (const auto& [value, text] : cases) EXPECT_EQ(general_number_text(value), text) << text;
 }
 
+TEST(NumberText, FixedDecimalsRoundTheExactValueTiesToEven) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0625, "0.062"}, {0.1875, "0.188"},   {2.0005, "2.001"},
+      {17.0, "17.000"},  {-0.0005, "-0.001"}, {43.1254999, "43.125"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(fixed_number_text(value, 3), text) << text;
+}
+
 TEST(NumberText, WholeNumbersInPlainDecimal) {
   EXPECT_EQ(whole_number_text(-1.0), "-1");
   EXPECT_EQ(whole_number_text(1001.0), "1001");

@@ -5,6 +5,7 @@
 
 #include "platform/utf8_path.h"
 #include "replay_collector/archive_index.h"
+#include "replay_collector/download.h"
 
 namespace replay_collector {
 
@@ -19,7 +20,8 @@ Collector::Collector(CollectorOptions options, common::Clock& clock)
       home(std::move(options.home)),
       settings_path(std::move(options.settings_path)),
       output(absolute_folder(options.output)),
-      fetcher(std::move(options.fetcher)),
+      fetcher(options.fetcher ? std::move(options.fetcher)
+                              : Fetcher([](const std::string& id) { return download(id); })),
       rank_records(output, clock) {
   entries = load_archive_index(output);
 }

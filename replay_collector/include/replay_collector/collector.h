@@ -46,7 +46,7 @@ struct UploadTicket {
 struct CollectorOptions {
   std::filesystem::path home;    // program folder
   std::filesystem::path output;  // archive folder, made absolute at construction
-  Fetcher fetcher;
+  Fetcher fetcher;               // empty: the download from Bridge
   // Where a change of archive folder is remembered; absent: not remembered.
   std::optional<std::filesystem::path> settings_path;
 };
