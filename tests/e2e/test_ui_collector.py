@@ -1,8 +1,10 @@
 """Browser scenarios of the collector page against the real collector on
 127.0.0.1:8765 (inside the suite's private network namespace)."""
+import json
+
 import raw_http
 from collector_process import write_json
-from ui_browser import ARTIFACTS, run_scenario
+from ui_browser import ARTIFACTS, folder_tree, run_scenario
 
 BASE = raw_http.PAGE_ORIGIN
 SHOTS = ARTIFACTS / "collector"
@@ -59,6 +61,27 @@ def test_page_shows_the_archive_and_its_records(program):
         "accounts": ["수동입력", "스팀러", "카카오짱"],
         "downloads": "카카오짱",
     }, artifacts=SHOTS)
+
+
+def test_page_browses_and_changes_the_folder(program, tmp_path):
+    program.start("--no-auto")
+    # No extension folder in this program folder, and no file manager here.
+    run_scenario("folders", BASE, {**folder_tree(tmp_path), "openWorks": False, "extensionPresent": False},
+                 artifacts=SHOTS)
+    settings = json.loads((program.folder / ".collector-settings.json").read_text(encoding="utf-8"))
+    assert settings["output"] == str(tmp_path / "browse" / "새 보관함")
+
+
+def test_page_refuses_a_token_for_an_empty_archive(collector):
+    run_scenario("ticket", BASE, {"emptyFirst": True}, artifacts=SHOTS)
+
+
+def test_page_issues_an_upload_token(program):
+    entries = [archived(n) for n in range(1, 4)]
+    write_json(program.folder / "리플레이_보관" / "collector_index.json",
+               {"version": 2, "matches": {e["match_id"]: e for e in entries}})
+    program.start("--no-auto")
+    run_scenario("ticket", BASE, artifacts=SHOTS)
 
 
 def test_page_shows_every_snapshot_form(collector):

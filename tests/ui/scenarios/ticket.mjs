@@ -1,8 +1,9 @@
 // Upload token: refused on an empty archive, issued after a collection, shown
 // with a copy button and a 5-minute countdown that ends in "expired"; the
 // token works on the service's ticket route.
-// options: links (collected first when given; otherwise the archive must
-// hold matches), emptyFirst (the archive starts empty)
+// options: emptyFirst (the archive starts empty: only the refusal is shown
+// unless links are given), links (collected before the token is asked for;
+// without them the archive must hold matches)
 import assert from 'node:assert/strict';
 import { enabled, load, step, text, until, visible, waitForRunEnd } from '../lib/session.mjs';
 
@@ -17,6 +18,7 @@ export default async function run(session, options) {
     await until('empty archive error', async () => (await text(page, '#ticket-error')) === '먼저 경기를 수집하세요.');
     assert.equal(await visible(page, '#ticket'), false);
     step('an empty archive has nothing to upload');
+    if (!options.links) return;
   }
   if (options.links) {
     await page.fill('#links', options.links.join('\n'));
