@@ -17,11 +17,16 @@ def archived(number):
             "sha256": f"{number:064x}"}
 
 
-def test_page_loads_clean_and_fits(program):
-    entries = [archived(n) for n in range(1, 9)]
+def start_with_archive(program, count):
+    """Starts the collector on an archive index of `count` matches (their files are not needed here)."""
+    entries = [archived(n) for n in range(1, count + 1)]
     write_json(program.folder / "리플레이_보관" / "collector_index.json",
                {"version": 2, "matches": {e["match_id"]: e for e in entries}})
-    program.start("--no-auto")
+    return program.start("--no-auto")
+
+
+def test_page_loads_clean_and_fits(program):
+    start_with_archive(program, 8)
     run_scenario("load", BASE, artifacts=SHOTS)
 
 
@@ -43,8 +48,6 @@ def record(nickname, provider, match_id, start, after, rp_before, rp_after):
 
 def test_page_shows_the_archive_and_its_records(program):
     archive = program.folder / "리플레이_보관"
-    entries = [archived(n) for n in range(1, 4)]
-    write_json(archive / "collector_index.json", {"version": 2, "matches": {e["match_id"]: e for e in entries}})
     records = [
         record("카카오짱", "kakao", "match.ui-001", "2024-05-01T21:00:00+09:00", {"tier": "Gold", "subTier": "1"}, 1500, 1525),
         record("스팀러", "steam", "match.ui-002", "2024-05-02T21:00:00+09:00", {"tier": "Platinum", "subTier": "5"}, 1600, 1580),
@@ -52,7 +55,7 @@ def test_page_shows_the_archive_and_its_records(program):
     ]
     write_json(archive / "collector_records.json", {"version": 1, "records": {f"{n:064x}": r for n, r in enumerate(records)}})
     (archive / "collector_history.csv").write_bytes("\ufeffnickname,provider\r\n카카오짱,kakao\r\n".encode())
-    program.start("--no-auto")
+    start_with_archive(program, 3)
     run_scenario("archive", BASE, {
         "stored": "3개",
         "records": [["스팀러", "플래티넘 5", "1,600", "1,580", "-20", "기록됨"],
@@ -77,10 +80,7 @@ def test_page_refuses_a_token_for_an_empty_archive(collector):
 
 
 def test_page_issues_an_upload_token(program):
-    entries = [archived(n) for n in range(1, 4)]
-    write_json(program.folder / "리플레이_보관" / "collector_index.json",
-               {"version": 2, "matches": {e["match_id"]: e for e in entries}})
-    program.start("--no-auto")
+    start_with_archive(program, 3)
     run_scenario("ticket", BASE, artifacts=SHOTS)
 
 
