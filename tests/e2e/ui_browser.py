@@ -1,0 +1,49 @@
+"""Runs a browser scenario of the collector page (tests/ui) as a subprocess."""
+import json
+import pathlib
+import shutil
+import subprocess
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+UI_TESTS = ROOT / "tests" / "ui"
+ARTIFACTS = pathlib.Path(__file__).resolve().parent / "artifacts" / "ui"
+CHROMIUM = pathlib.Path("/usr/bin/chromium")
+SCENARIO_TIMEOUT = 240
+
+
+def require_browser():
+    """Fails (not skips) without the browser: the page tests belong to every run."""
+    missing = [str(p) for p in (CHROMIUM, UI_TESTS / "node_modules" / "playwright-core") if not p.exists()]
+    node = shutil.which("node")
+    if node is None:
+        missing.append("node")
+    assert not missing, f"browser test tools missing ({', '.join(missing)}): run tools/install_ui_test_deps.sh"
+    return node
+
+
+def run_scenario(scenario, base, options=None, artifacts=None, wrap=()):
+    """Runs tests/ui/run.mjs for one scenario; returns its output, failing the test on a non-zero exit.
+
+    wrap: a command prefix, to run the browser where the service is reachable
+    (for one, inside the network namespace of the collector under test).
+    """
+    node = require_browser()
+    folder = artifacts or ARTIFACTS
+    folder.mkdir(parents=True, exist_ok=True)
+    command = [*wrap, node, str(UI_TESTS / "run.mjs"), scenario, "--base", base,
+               "--artifacts", str(folder), "--options", json.dumps(options or {}, ensure_ascii=False)]
+    done = subprocess.run(command, cwd=UI_TESTS, capture_output=True, text=True,
+                          timeout=SCENARIO_TIMEOUT, check=False)
+    output = done.stdout + done.stderr
+    assert done.returncode == 0, f"scenario {scenario} failed (exit {done.returncode}):\n{output}"
+    return output
+
+
+def folder_tree(tmp_path):
+    """Folders for the browsing scenario: three subfolders listed, a hidden one
+    and a file that are not, and a new archive folder still to be made."""
+    base = tmp_path / "browse"
+    for name in ("Gamma", "alpha", "Beta", ".hidden"):
+        (base / name).mkdir(parents=True)
+    (base / "file.txt").write_text("x", encoding="utf-8")
+    return {"base": str(base), "target": str(base / "새 보관함")}

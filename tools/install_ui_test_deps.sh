@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the browser tests of the collector page need (run as root):
+# Debian's chromium and the locked node packages of tests/ui.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# fonts-noto-cjk: Korean glyphs for the screenshots.
+packages=(chromium fonts-noto-cjk)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# node and npm usually come with the machine; Debian's own otherwise.
+command -v npm >/dev/null || missing+=(nodejs npm)
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# playwright-core never downloads a browser of its own; the tests use /usr/bin/chromium.
+cd tests/ui
+npm ci --prefer-offline --no-audit --no-fund --loglevel=error
