@@ -68,6 +68,7 @@ void Collector::start(std::optional<std::vector<std::string>> ids, double timeou
       run_collection(wait_first, timeout, std::move(plan));
     }).detach();
   } catch (...) {
+    // No thread, no run: the collector must not stay busy for ever.
     {
       std::lock_guard guard(lock);
       phase = "error";

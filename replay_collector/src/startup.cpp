@@ -106,6 +106,9 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
   }
   prepared.server->serve_forever([&collector] { collector.stop(); });
   prepared.server->close();
+  // A collection run or a request may still be using the collector: the
+  // process ends now without waiting for them, so it is never torn down.
+  prepared.collector.release();
   return 0;
 }
 
