@@ -159,9 +159,15 @@ def test_stop_during_downloads_and_busy_refusals(collector, bridge):
     assert bridge.requested() == [first]
 
     # Once the run has ended a new one starts.
-    assert accepted(collect(second))
-    assert wait_for_end(collector)["phase"] == "done"
-    assert bridge.requested() == [first, second]
+    busy_site = "match.e2e.busy"
+    bridge.serve(busy_site, b"<html>busy</html>", status=503)
+    assert accepted(collect(f"{second} {busy_site}"))
+    state = wait_for_end(collector)
+    assert state["phase"] == "partial"
+    assert state["logs"][-2:] == [
+        f"실패 · {busy_site} · HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요.",
+        "수집 완료 · 신규 1 · 중복 0 · 실패 1" + KEPT]
+    assert bridge.requested() == [first, second, busy_site]
 
 
 @pytest.mark.parametrize("body, message", [
