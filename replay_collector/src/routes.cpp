@@ -10,6 +10,9 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
 
   register_page_routes(table, pages);
 
+  register_run_routes(table, collector);
+  register_discovery_routes(table, collector);
+
   register_exit_route(table, collector, server);
 
   register_folder_routes(table, collector);

@@ -21,8 +21,10 @@ void register_page_routes(RouteTable& table, const PageFiles& pages);
 void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServer& server);
 
 // Collection run: POST /api/collect, POST /api/stop.
+void register_run_routes(RouteTable& table, Collector& collector);
 
 // Discovery and scan: GET /collector-status, POST /matches, /api/discover, /api/scan.
+void register_discovery_routes(RouteTable& table, Collector& collector);
 
 // Archive folder: POST /api/output, /api/directories, /api/folder, /api/extension-folder.
 void register_folder_routes(RouteTable& table, Collector& collector);

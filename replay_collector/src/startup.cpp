@@ -64,6 +64,12 @@ bool handed_off(const common::ParsedArgs& args, const StartupServices& services)
   }
 }
 
+// An empty archive gets no scan at start-up.
+bool archive_holds_matches(Collector& collector) {
+  std::lock_guard guard(collector.lock);
+  return !collector.entries.empty();
+}
+
 }  // namespace
 
 int run_collector(const std::vector<std::string>& args, const StartupServices& services) {
@@ -97,9 +103,11 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
   }
 
   if (open_page) services.open_browser(std::string(BASE_URL));
-  // The start-up scan of an archive that already holds matches comes here.
 
   Collector& collector = *prepared.collector;
+  if (!options.flag("--no-auto") && archive_holds_matches(collector)) {
+    collector.start(std::nullopt, SCAN_SECONDS, "", true);
+  }
   prepared.server->serve_forever([&collector] { collector.stop(); });
   prepared.server->close();
   return 0;

@@ -12,6 +12,7 @@ import pytest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import collector_process  # noqa: E402
+import fake_bridge  # noqa: E402
 import namespace  # noqa: E402
 
 BUILD_DIR = pathlib.Path(os.environ.get("COLLECTOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[2] / "build" / "default"))
@@ -58,3 +59,23 @@ def shared_collector(collector_executable, tmp_path_factory):
     process.start()
     yield process
     process.kill()
+
+
+@pytest.fixture(scope="session")
+def bridge_certificates(tmp_path_factory):
+    """A test CA trusted, and the Bridge host resolving to 127.0.0.1, for
+    every process of the suite's namespace (bind mounts, undone at the end)."""
+    folder = tmp_path_factory.mktemp("bridge")
+    certificates = fake_bridge.make_certificates(folder)
+    mounted = fake_bridge.install_trust(folder, certificates)
+    yield certificates
+    for target in mounted:
+        namespace.unbind(target)
+
+
+@pytest.fixture
+def bridge(bridge_certificates):
+    """The fake Bridge web-replay endpoint on 127.0.0.1:443."""
+    server = fake_bridge.FakeBridge(bridge_certificates)
+    yield server
+    server.close()

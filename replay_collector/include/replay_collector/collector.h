@@ -28,6 +28,9 @@ inline constexpr std::string_view INITIAL_MESSAGE =
     "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.";
 inline constexpr std::size_t LOG_LINES = 60;
 inline constexpr std::size_t SNAPSHOT_FILES = 100;
+// Longest wait of a discovery and the window of a multi-account scan, seconds.
+inline constexpr double DISCOVERY_SECONDS = 180;
+inline constexpr double SCAN_SECONDS = 75;
 
 // Fetches the raw replay response of one match ID.
 using Fetcher = std::function<std::string(const std::string& match_id)>;
@@ -91,7 +94,26 @@ class Collector : public collector_uploader::UploadHost {
 
   // Operations of the collection run (start).
 
+  // Begins a collection run on a thread of its own and returns. With ids the
+  // run downloads them; without, it first waits for the companion extension
+  // for at most `timeout` seconds (a discovery, or with `multi_account` a
+  // multi-account scan). `nickname` is the typed nickname as received (any
+  // JSON value); it becomes the run's manual identity. Fails with
+  // ValidationError when the nickname is refused or a run exists already.
+  void start(std::optional<std::vector<std::string>> ids, double timeout = DISCOVERY_SECONDS,
+             const common::Json& nickname = "", bool multi_account = false);
+
   // Operations of the discovery and the multi-account scan (receive).
+
+  // Takes one hand-over of the companion extension: true when accepted,
+  // false when refused (no pending nonce, a wrong nonce, a bad or empty list,
+  // an account past 100 match IDs, an eleventh account). Fails with the
+  // ValidationError of the profile or rank checks, changing nothing. Absent
+  // members are passed as null.
+  bool receive(std::string_view given_nonce, const common::Json& values,
+               const common::Json& profile, const common::Json& rank_matches);
+  // The accounts of the current scan as the snapshot and the result show them.
+  common::Json detected_accounts();
 
   // Operations of the archive folder management (change_output).
   // Makes the folder named by `value` (the page's path text) the archive folder:
@@ -150,6 +172,37 @@ class Collector : public collector_uploader::UploadHost {
   std::vector<std::string> logs;
   common::Json entries;  // match ID -> archive entry, in index order
   collector_metadata::RankRecords rank_records;  // opened before the index is read
+
+ private:
+  // What a run collects: the requested match IDs, the run's collector
+  // identity and its rank snapshots (match ID -> snapshot).
+  struct RunPlan {
+    std::vector<std::string> ids;
+    std::optional<common::Json> identity;
+    common::Json ranks = common::Json::object();
+  };
+  struct RunCounts {
+    std::int64_t added = 0;
+    std::int64_t skipped = 0;
+    std::int64_t failed = 0;
+  };
+
+  // The run's thread: steps 1 to 8, then the final steps whatever happened.
+  void run_collection(bool wait_first, double timeout, RunPlan plan);
+  bool is_cancelled();
+  // Waits for the companion extension and takes what it handed over into the
+  // plan; false when nothing came and no stop either (the run ends there).
+  bool wait_for_extension(RunPlan& plan, double timeout);
+  void wait_for_scan_window(double timeout);
+  bool receive_account(const std::vector<std::string>& ids, std::optional<common::Json> identity,
+                       common::Json ranks);
+  // Rank records of who collected, before any download.
+  void record_collectors(const RunPlan& plan);
+  void record_accounts();
+  RunCounts download_matches(const std::vector<std::string>& ids);
+  void conclude(const RunPlan& plan, const RunCounts& counts);
+  void run_upload_step();
+  void finish_run();
 };
 
 }  // namespace replay_collector

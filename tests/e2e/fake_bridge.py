@@ -1,0 +1,155 @@
+"""A fake Bridge web-replay endpoint for the end-to-end suite.
+
+It serves HTTPS on 127.0.0.1:443 inside the suite's private namespace, under
+the host name compiled into the collector (BRIDGE_HOST), with a certificate of
+a test CA made here with the openssl command-line tool. `install_trust` makes
+that host name resolve to 127.0.0.1 and adds the test CA to the system bundle
+by bind mounts that only the namespace sees, so the shipped binary talks to
+this server as it would to Bridge and reads no setting for it.
+
+Answers are scripted per match ID: a status with a body, optionally held back
+until the test releases them."""
+import base64
+import dataclasses
+import gzip
+import json
+import os
+import pathlib
+import ssl
+import subprocess
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import namespace
+from landings_replays import make_player, make_replay, response_text
+
+BRIDGE_HOST = os.environ.get("BRIDGE_HOST", "bridge.example.invalid")
+REPLAY_PATH = "/api/v1/web-replay/replays/"
+HOSTS_FILE = pathlib.Path("/etc/hosts")
+SYSTEM_BUNDLE = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
+REAL_MATCH_ID = "match.bro.official.2018-04.eu.squad-fpp.2018.04.05.fc6db7bd-f16b-43e5-aa2d-1d6e2a66c57c"
+# The real match of the shared data folder (its README tells how it was made).
+REAL_MATCH_FILE = (pathlib.Path(os.environ.get("COLLECTOR_REPLAY_DATA", "/work/shared/data/replays"))
+                   / f"{REAL_MATCH_ID}.json")
+HOLD_LIMIT = 30.0  # seconds a held answer waits at most for its release
+
+
+@dataclasses.dataclass
+class Certificates:
+    ca_file: pathlib.Path
+    cert_file: pathlib.Path
+    key_file: pathlib.Path
+
+
+def make_certificates(folder: pathlib.Path) -> Certificates:
+    """A test CA and a server certificate for BRIDGE_HOST signed by it."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+
+    ec_key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *ec_key, "-keyout", "ca.key", "-out", "ca.crt", "-days", "2",
+            "-subj", "/CN=Collector e2e test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", *ec_key, "-keyout", "server.key", "-out", "server.csr",
+            "-subj", f"/CN={BRIDGE_HOST}")
+    (folder / "server.ext").write_text(
+        f"subjectAltName=DNS:{BRIDGE_HOST}\nbasicConstraints=CA:FALSE\n"
+        "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "server.ext")
+    return Certificates(folder / "ca.crt", folder / "server.crt", folder / "server.key")
+
+
+def install_trust(folder: pathlib.Path, certificates: Certificates):
+    """Inside the namespace: BRIDGE_HOST is 127.0.0.1, and the test CA is
+    trusted besides the system's. Returns the mounted targets."""
+    hosts = folder / "hosts"
+    hosts.write_text(HOSTS_FILE.read_text() + f"\n127.0.0.1 {BRIDGE_HOST}\n")
+    bundle = folder / "ca-certificates.crt"
+    bundle.write_bytes(SYSTEM_BUNDLE.read_bytes() + b"\n" + certificates.ca_file.read_bytes())
+    namespace.bind_file(hosts, HOSTS_FILE)
+    namespace.bind_file(bundle, SYSTEM_BUNDLE)
+    return [HOSTS_FILE, SYSTEM_BUNDLE]
+
+
+def replay_response(match_id: str, players: int = 2, map_id: str = "Baltic_Main") -> bytes:
+    """A small replay response that passes the collector's validation."""
+    people = [make_player([(1, 10, 20)], 0, {"n": f"p{i}", "t": 1}) for i in range(players)]
+    return response_text(make_replay(people, map_id=map_id)).encode()
+
+
+def player_count(response: bytes) -> int:
+    document = json.loads(gzip.decompress(base64.b64decode(json.loads(response)["replayData"])))
+    return len(document["p"])
+
+
+@dataclasses.dataclass
+class Answer:
+    status: int
+    body: bytes
+    held: bool = False
+    arrived: threading.Event = dataclasses.field(default_factory=threading.Event)
+    released: threading.Event = dataclasses.field(default_factory=threading.Event)
+
+
+class FakeBridge:
+    """The web-replay endpoint on 127.0.0.1:443; a match without an answer gets 404."""
+
+    def __init__(self, certificates: Certificates):
+        self.answers = {}
+        self.requests = []  # (match ID, headers as a list of pairs)
+        self._lock = threading.Lock()
+        self.server = ThreadingHTTPServer(("127.0.0.1", 443), _Handler)
+        self.server.daemon_threads = True
+        self.server.bridge = self
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificates.cert_file, certificates.key_file)
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def serve(self, match_id: str, body: bytes, status: int = 200, held: bool = False) -> Answer:
+        answer = Answer(status, body, held)
+        with self._lock:
+            self.answers[match_id] = answer
+        return answer
+
+    def requested(self):
+        with self._lock:
+            return [match_id for match_id, _ in self.requests]
+
+    def answer_for(self, match_id: str, headers) -> Answer:
+        with self._lock:
+            self.requests.append((match_id, headers))
+            return self.answers.get(match_id, Answer(404, b'{"message": "not found"}'))
+
+    def close(self):
+        with self._lock:
+            for answer in self.answers.values():
+                answer.released.set()
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        path = self.path
+        match_id = urllib.parse.unquote(path[len(REPLAY_PATH):]) if path.startswith(REPLAY_PATH) else ""
+        answer = self.server.bridge.answer_for(match_id, list(self.headers.items()))
+        if answer.held:
+            answer.arrived.set()
+            answer.released.wait(HOLD_LIMIT)
+        self.send_response(answer.status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(answer.body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(answer.body)
+
+    def log_message(self, *args):
+        pass
