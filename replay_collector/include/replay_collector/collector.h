@@ -189,7 +189,6 @@ class Collector : public collector_uploader::UploadHost {
 
   // The run's thread: steps 1 to 8, then the final steps whatever happened.
   void run_collection(bool wait_first, double timeout, RunPlan plan);
-  bool is_cancelled();
   // Waits for the companion extension and takes what it handed over into the
   // plan; false when nothing came and no stop either (the run ends there).
   bool wait_for_extension(RunPlan& plan, double timeout);
@@ -201,7 +200,6 @@ class Collector : public collector_uploader::UploadHost {
   void record_accounts();
   RunCounts download_matches(const std::vector<std::string>& ids);
   void conclude(const RunPlan& plan, const RunCounts& counts);
-  void run_upload_step();
   void finish_run();
 };
 
