@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install_deps.sh
+bash tools/install_ui_test_deps.sh
 
 cmake --preset default >/dev/null
 cmake --build --preset default

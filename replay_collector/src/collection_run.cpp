@@ -90,17 +90,12 @@ void Collector::run_collection(bool wait_first, double timeout, RunPlan plan) {
     log("수집 기록 저장 실패 · " + cut_message(failure.what(), RUN_FAILURE_LIMIT) +
         std::string(ARCHIVE_KEPT));
   }
-  run_upload_step();
+  upload_after_run();
   finish_run();
 }
 
-bool Collector::is_cancelled() {
-  std::lock_guard guard(lock);
-  return cancelled;
-}
-
 void Collector::record_collectors(const RunPlan& plan) {
-  if (is_cancelled()) return;
+  if (stop_requested()) return;
   bool scan;
   {
     std::lock_guard guard(lock);
@@ -127,7 +122,7 @@ Collector::RunCounts Collector::download_matches(const std::vector<std::string>&
   RunCounts counts;
   for (const std::string& match_id : ids) {
     // Tested only between matches: a download under way always finishes.
-    if (is_cancelled()) break;
+    if (stop_requested()) break;
     log("다운로드 중 · " + match_id);
     // Why the match failed, by the first rule that fits.
     std::optional<std::string> failure;
@@ -170,12 +165,6 @@ void Collector::conclude(const RunPlan& plan, const RunCounts& counts) {
   result["matches"] = plan.ids.size();
   result["match_ids"] = plan.ids;
   last_result = std::move(result);
-}
-
-void Collector::run_upload_step() {
-  // The automatic upload of the run's exports plugs in here: it runs on this
-  // thread while `busy` is still true, without the collector lock, and does
-  // nothing when `last_result` is absent or `cancelled` is set.
 }
 
 void Collector::finish_run() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/utf8_path.h"
+#include "collector_uploader/upload_sender.h"
 #include "replay_collector/archive_index.h"
 #include "replay_collector/download.h"
 
@@ -13,12 +14,20 @@ namespace {
 
 constexpr std::string_view UNKNOWN_NICKNAME = "이름 미확인";
 
+// Upload is off; the receipts file is still read, so a damaged one is found.
+std::unique_ptr<collector_uploader::AutoUploader> disabled_uploader(
+    const std::filesystem::path& home) {
+  return std::make_unique<collector_uploader::AutoUploader>(
+      home, collector_uploader::make_https_sender(), common::Json::object());
+}
+
 }  // namespace
 
 Collector::Collector(CollectorOptions options, common::Clock& clock)
     : clock(clock),
       home(std::move(options.home)),
       settings_path(std::move(options.settings_path)),
+      uploader(options.uploader ? std::move(options.uploader) : disabled_uploader(home)),
       output(absolute_folder(options.output)),
       fetcher(options.fetcher ? std::move(options.fetcher)
                               : Fetcher([](const std::string& id) { return download(id); })),
@@ -43,7 +52,7 @@ void Collector::stop() {
 common::Json Collector::state() {
   std::lock_guard guard(lock);
   common::Json snapshot = common::Json::object();
-  // "upload" comes first once the uploader is part of the collector.
+  snapshot["upload"] = uploader->status();
   snapshot["phase"] = phase;
   snapshot["completed"] = completed;
   snapshot["total"] = total;

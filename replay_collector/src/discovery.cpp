@@ -177,7 +177,7 @@ void Collector::wait_for_scan_window(double timeout) {
   // The scan lasts its whole window unless a stop ends it; a hand-over only
   // wakes the loop early. Time is read from `clock`, so tests move it.
   const double deadline = clock.monotonic_seconds() + timeout;
-  while (!is_cancelled()) {
+  while (!stop_requested()) {
     const double left = deadline - clock.monotonic_seconds();
     if (left <= 0) return;
     event.wait_for(std::chrono::duration<double>(std::min(SCAN_STEP_SECONDS, left)));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "archive_choice.h"
+#include "collector_uploader/upload_sender.h"
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "hand_off.h"
@@ -45,6 +46,9 @@ Prepared prepare(const common::ParsedArgs& args, const StartupServices& services
   options.home = services.home;
   options.output = choose_archive_folder(output_option, settings_path, services.home);
   if (!output_option) options.settings_path = settings_path;
+  // The uploader reads its device configuration before the collector exists.
+  options.uploader = std::make_unique<collector_uploader::AutoUploader>(
+      services.home, collector_uploader::make_https_sender());
   Prepared prepared;
   prepared.collector = std::make_unique<Collector>(std::move(options));
   prepared.server = make_server(*prepared.collector, services.pages, PORT);

@@ -37,7 +37,7 @@ TEST(Collector, FreshFolderThatDoesNotExist) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : state.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
-                      "phase", "completed", "total", "stored", "extension_folder", "collector",
+                      "upload", "phase", "completed", "total", "stored", "extension_folder", "collector",
                       "busy", "waiting", "message", "logs", "folder", "files",
                       "collector_records", "metadata_records", "profiles", "known_accounts",
                       "detected_accounts", "scan_seconds_left", "last_result"}));

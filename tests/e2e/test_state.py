@@ -4,7 +4,7 @@ import json
 
 from collector_process import write_json
 
-STATE_KEYS = ["phase", "completed", "total", "stored", "extension_folder", "collector", "busy",
+STATE_KEYS = ["upload", "phase", "completed", "total", "stored", "extension_folder", "collector", "busy",
               "waiting", "message", "logs", "folder", "files", "collector_records",
               "metadata_records", "profiles", "known_accounts", "detected_accounts",
               "scan_seconds_left", "last_result"]
@@ -15,6 +15,7 @@ def test_fresh_archive(collector):
     assert list(state) == STATE_KEYS
     program = collector.folder
     assert state == {
+        "upload": {"enabled": False, "phase": "disabled", "pending": 0},
         "phase": "ready", "completed": 0, "total": 0, "stored": 0,
         "extension_folder": str(program / "bridge_companion_extension"),
         "collector": "2.2.0", "busy": False, "waiting": False,

@@ -12,7 +12,10 @@ import pytest
 import raw_http
 
 # The real match of the shared data folder (its README tells how it was made).
-DATA = pathlib.Path(os.environ.get("COLLECTOR_REPLAY_DATA", "/work/shared/data/replays"))
+# It lies in the shared folder beside the repository.
+DATA = pathlib.Path(os.environ.get(
+    "COLLECTOR_REPLAY_DATA",
+    pathlib.Path(__file__).resolve().parents[3] / "shared" / "data" / "replays"))
 MATCH = "match.bro.official.2018-04.eu.squad-fpp.2018.04.05.fc6db7bd-f16b-43e5-aa2d-1d6e2a66c57c"
 # (match ID, response file); the variants stand in for two further matches.
 REPLAYS = [(MATCH, f"{MATCH}.json"), (f"{MATCH}.blind", f"{MATCH}.blind.json"),

@@ -84,6 +84,14 @@ def test_page_issues_an_upload_token(program):
     run_scenario("ticket", BASE, artifacts=SHOTS)
 
 
+def test_page_shows_the_paired_upload_account(program):
+    write_json(program.folder / ".private" / "collector-device.json",
+               {"enabled": True, "origin": "https://upload.example.invalid", "username": "pubg_fan",
+                "token_dpapi": "", "profile_hashes": []})
+    program.start("--no-auto")
+    run_scenario("autoupload", BASE, {"account": "pubg_fan (https://upload.example.invalid)"}, artifacts=SHOTS)
+
+
 def test_page_shows_every_snapshot_form(collector):
     run_scenario("render", BASE, artifacts=SHOTS)
 

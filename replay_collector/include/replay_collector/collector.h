@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "collector_metadata/rank_records.h"
+#include "collector_uploader/auto_uploader.h"
+#include "collector_uploader/upload_host.h"
 #include "common/clock.h"
 #include "common/json.h"
 #include "replay_collector/manual_reset_event.h"
@@ -52,9 +55,11 @@ struct CollectorOptions {
   Fetcher fetcher;               // empty: the download from Bridge
   // Where a change of archive folder is remembered; absent: not remembered.
   std::optional<std::filesystem::path> settings_path;
+  // The automatic upload; absent: the disabled default for the program folder.
+  std::unique_ptr<collector_uploader::AutoUploader> uploader;
 };
 
-class Collector {
+class Collector : public collector_uploader::UploadHost {
  public:
   // Opens the rank record store of the archive folder, then loads its archive
   // index; a failure of the store comes first. Fails with IoError when the
@@ -127,13 +132,23 @@ class Collector {
   // The bytes of the match's export once its raw file is proved unchanged and
   // the export is proved a valid replay response. Fails with ValidationError,
   // IoError, or an unexpected failure of validate_response.
-  std::string export_match(const std::string& match_id);
+  std::string export_match(const std::string& match_id) override;
+
+  // The automatic upload of a finished run (its last step before busy is
+  // cleared): uploads the exports of the paired profiles when the run has a
+  // result and no stop came. Never fails; call it without holding `lock`.
+  void upload_after_run();
+  // What the upload run needs of the collector.
+  common::Json archive_index_copy() override;
+  bool stop_requested() override;
+  void with_collector_lock(const std::function<void()>& change) override;
 
   // Every field below is guarded by `lock`; take it for any read or write,
   // and never hold it across network or disk work.
   common::Clock& clock;
   const std::filesystem::path home;
   const std::optional<std::filesystem::path> settings_path;
+  const std::unique_ptr<collector_uploader::AutoUploader> uploader;
   std::filesystem::path output;
   Fetcher fetcher;
   std::recursive_mutex lock;
@@ -174,7 +189,6 @@ class Collector {
 
   // The run's thread: steps 1 to 8, then the final steps whatever happened.
   void run_collection(bool wait_first, double timeout, RunPlan plan);
-  bool is_cancelled();
   // Waits for the companion extension and takes what it handed over into the
   // plan; false when nothing came and no stop either (the run ends there).
   bool wait_for_extension(RunPlan& plan, double timeout);
@@ -186,7 +200,6 @@ class Collector {
   void record_accounts();
   RunCounts download_matches(const std::vector<std::string>& ids);
   void conclude(const RunPlan& plan, const RunCounts& counts);
-  void run_upload_step();
   void finish_run();
 };
 

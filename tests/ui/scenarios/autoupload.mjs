@@ -1,7 +1,7 @@
 // The automatic upload status follows a collection live: "준비됨" with the
 // paired account, then the status that the upload run leaves.
-// options: links (collected), account ("username (origin)" of the pairing),
-// finalLabel and finalCounters (the status after the upload run)
+// options: account ("username (origin)" of the pairing); links (collected,
+// when given), finalLabel and finalCounters (the status after that run)
 import assert from 'node:assert/strict';
 import { load, step, text, texts, until, waitForRunEnd } from '../lib/session.mjs';
 
@@ -12,6 +12,7 @@ export default async function run(session, options) {
   assert.ok((await text(page, '#upload-detail')).includes(options.account), 'paired account shown');
   assert.deepEqual(await texts(page, '#upload-counters dd'), ['0', '0', '0', '0']);
   step('enabled upload starts "준비됨"');
+  if (!options.links) return;
 
   await page.fill('#links', options.links.join('\n'));
   await page.fill('#nickname', '업로더');
