@@ -110,9 +110,11 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
   }
   prepared.server->serve_forever([&collector] { collector.stop(); });
   prepared.server->close();
-  // A collection run or a request may still be using the collector: the
-  // process ends now without waiting for them, so it is never torn down.
+  // A collection run, a request or the thread that stopped the loop may still
+  // be using the collector or the server: the process ends now without
+  // waiting for them, so neither is torn down under them.
   prepared.collector.release();
+  prepared.server.release();
   return 0;
 }
 
