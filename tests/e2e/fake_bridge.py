@@ -8,7 +8,7 @@ by bind mounts that only the namespace sees, so the shipped binary talks to
 this server as it would to Bridge and reads no setting for it.
 
 Answers are scripted per match ID: a status with a body, optionally held back
-until the test releases them."""
+until the test releases them, or slowed down by a fixed delay."""
 import base64
 import dataclasses
 import gzip
@@ -18,6 +18,7 @@ import pathlib
 import ssl
 import subprocess
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -92,6 +93,7 @@ class Answer:
     status: int
     body: bytes
     held: bool = False
+    delay: float = 0.0  # seconds before the answer is sent, for a slow Bridge
     arrived: threading.Event = dataclasses.field(default_factory=threading.Event)
     released: threading.Event = dataclasses.field(default_factory=threading.Event)
 
@@ -112,8 +114,9 @@ class FakeBridge:
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
-    def serve(self, match_id: str, body: bytes, status: int = 200, held: bool = False) -> Answer:
-        answer = Answer(status, body, held)
+    def serve(self, match_id: str, body: bytes, status: int = 200, held: bool = False,
+              delay: float = 0.0) -> Answer:
+        answer = Answer(status, body, held, delay)
         with self._lock:
             self.answers[match_id] = answer
         return answer
@@ -146,6 +149,8 @@ class _Handler(BaseHTTPRequestHandler):
         if answer.held:
             answer.arrived.set()
             answer.released.wait(HOLD_LIMIT)
+        if answer.delay:
+            time.sleep(answer.delay)
         self.send_response(answer.status)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(answer.body)))

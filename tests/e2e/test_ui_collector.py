@@ -4,6 +4,7 @@ import json
 
 import raw_http
 from collector_process import write_json
+from fake_bridge import BRIDGE_HOST, replay_response
 from ui_browser import ARTIFACTS, folder_tree, run_scenario
 
 BASE = raw_http.PAGE_ORIGIN
@@ -99,3 +100,31 @@ def test_page_shows_every_snapshot_form(collector):
 def test_page_quits_the_collector(collector):
     run_scenario("exit", BASE, artifacts=SHOTS)
     assert collector.wait() == 0
+
+
+def bridge_link(match_id, query=""):
+    return f"https://{BRIDGE_HOST}/ko/replay/{match_id}{query}"
+
+
+def test_page_collects_pasted_links(collector, bridge):
+    ids = ["match.ui.collect.alpha", "match.ui.collect.bravo"]
+    for match_id in ids:
+        bridge.serve(match_id, replay_response(match_id))
+    run_scenario("collect", BASE, {"links": [bridge_link(ids[0]), bridge_link(ids[1], "?lang=ko")],
+                                   "nickname": "배그장인", "bridgeHost": BRIDGE_HOST}, artifacts=SHOTS)
+    assert bridge.requested() == ids  # the repeated match is a duplicate, not fetched again
+
+
+def test_page_stops_a_slow_run(collector, bridge):
+    ids = [f"match.slow.ui.{n}" for n in range(1, 6)]
+    for match_id in ids:
+        bridge.serve(match_id, replay_response(match_id), delay=1.0)
+    run_scenario("stop", BASE, {"ids": ids}, artifacts=SHOTS)
+    assert len(bridge.requested()) < len(ids)
+
+
+def test_page_discovers_and_scans_through_the_extension(collector, bridge):
+    ids = [f"match.found.ui.{n}" for n in "abc"]
+    for match_id in ids:
+        bridge.serve(match_id, replay_response(match_id))
+    run_scenario("discovery", BASE, {"ids": ids, "origin": raw_http.EXTENSION_ORIGIN}, artifacts=SHOTS)

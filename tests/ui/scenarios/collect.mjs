@@ -3,7 +3,19 @@
 // Korean message next to the action.
 // options: links (two pasted links), nickname, bridgeHost
 import assert from 'node:assert/strict';
-import { load, step, text, texts, until, visible, waitForRunEnd } from '../lib/session.mjs';
+import { load, step, text, texts, until, visible } from '../lib/session.mjs';
+
+// The run has ended once the newest log line is its summary and the newest
+// download line names lastId (the real collector logs each saved file in
+// between).
+async function waitForRunEnd(page, lastId, label, timeoutMs = 30000) {
+  await until(`run ending after ${lastId} with phase "${label}"`, async () => {
+    const logs = await texts(page, '#logs li');
+    const download = logs.find((line) => line.startsWith('다운로드 중 · '));
+    return /^(수집 완료|중지됨) · /.test(logs[0] || '') && download === `다운로드 중 · ${lastId}`
+      && (await text(page, '#phase')) === label;
+  }, timeoutMs);
+}
 
 export default async function run(session, options) {
   const { page } = session;

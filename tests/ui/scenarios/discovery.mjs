@@ -1,18 +1,20 @@
 // Connect to the Bridge tab and run a multi-account scan, with this script
 // playing the companion extension (GET /collector-status, POST /matches).
 // options: scanEnds (the scan window is short enough to wait for its end;
-// otherwise the scan is stopped once both accounts are shown)
+// otherwise the scan is stopped once both accounts are shown), ids (three
+// match IDs the Bridge serves), origin (the extension's Origin header)
 import assert from 'node:assert/strict';
 import { enabled, load, step, text, texts, until, visible, waitForPhase } from '../lib/session.mjs';
 
 const HASH_A = 'a1'.repeat(32);
 
-async function handOver(base, body) {
-  const status = await fetch(`${base}/collector-status`).then((r) => r.json());
+async function handOver(base, body, origin) {
+  const from = origin ? { Origin: origin } : {};
+  const status = await fetch(`${base}/collector-status`, { headers: from }).then((r) => r.json());
   assert.match(String(status.nonce), /^[0-9a-f]{48}$/, 'a nonce is pending');
   const reply = await fetch(`${base}/matches?nonce=${status.nonce}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { 'Content-Type': 'application/json', ...from },
     body: JSON.stringify(body),
   });
   assert.equal(reply.status, 200, `hand-over accepted: ${await reply.text()}`);
@@ -33,7 +35,8 @@ async function rows(page) {
 export default async function run(session, options) {
   const { page, base } = session;
   const stamp = Date.now().toString(36);
-  const ids = ['a', 'b', 'c'].map((n) => `match.found.${stamp}.${n}`);
+  const ids = options.ids || ['a', 'b', 'c'].map((n) => `match.found.${stamp}.${n}`);
+  const origin = options.origin;
   await load(session);
 
   await page.click('#discover-button');
@@ -54,7 +57,7 @@ export default async function run(session, options) {
       rank(ids[0], { tier: 'Gold', subTier: '2' }, { tier: 'Gold', subTier: '1' }, 1500, 1525),
       rank(ids[1], { tier: 'Platinum', subTier: '5' }, { tier: 'Platinum', subTier: '5' }, 1600, 1580),
     ],
-  });
+  }, origin);
   await waitForPhase(page, '수집 완료');
   assert.equal(await visible(page, '#waiting'), false);
   await until('tier records', async () => (await rows(page)).filter((r) => r[0] === '카카오짱').length === 2);
@@ -67,8 +70,8 @@ export default async function run(session, options) {
 
   await page.click('#scan-button');
   await waitForPhase(page, 'Bridge 연결 대기 중');
-  await handOver(base, { match_ids: [ids[0], ids[2]], collector: { nickname: '카카오짱', provider: 'kakao', profile_hash: HASH_A } });
-  await handOver(base, { match_ids: [ids[1]] });
+  await handOver(base, { match_ids: [ids[0], ids[2]], collector: { nickname: '카카오짱', provider: 'kakao', profile_hash: HASH_A } }, origin);
+  await handOver(base, { match_ids: [ids[1]] }, origin);
   await until('two detected accounts', async () => (await texts(page, '#detected-list li')).length === 2);
   assert.deepEqual(await texts(page, '#detected-list li'), ['카카오짱 · 2경기', '이름 미확인 · 1경기']);
   assert.match((await texts(page, '#logs li'))[0], /^계정 감지 · 이름 미확인 · 1경기$/);

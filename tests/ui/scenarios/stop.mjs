@@ -21,7 +21,8 @@ export default async function run(session, options) {
   assert.ok(await visible(page, '#busy-note'));
   assert.equal(await page.evaluate(() => document.getElementById('progress').max), ids.length);
   assert.match(await text(page, '#progress-text'), new RegExp(`^\\d+ / ${ids.length} 경기`));
-  assert.match((await texts(page, '#logs li'))[0], /^다운로드 중 · match\.slow\./);
+  // The phase can be shown a snapshot before the first download line.
+  await until('download logged', async () => /^다운로드 중 · match\.slow\./.test((await texts(page, '#logs li'))[0] || ''));
   await session.shot('busy');
   step('busy run disables the other actions');
 
