@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/errors.h"
+#include "common/json_truth.h"
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "messages.h"
@@ -44,14 +45,7 @@ const common::Json& member(const common::Json& object, const std::string& key) {
   return found == object.end() ? null_value : *found;
 }
 
-bool is_empty(const common::Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_boolean()) return !value.get<bool>();
-  if (value.is_number()) return value == 0;
-  if (value.is_string()) return value.get_ref<const std::string&>().empty();
-  if (value.is_array() || value.is_object()) return value.empty();
-  return false;
-}
+bool is_empty(const common::Json& value) { return !common::is_truthy(value); }
 
 std::string text(const common::Json& value, std::size_t maximum) {
   if (!value.is_string()) refuse(messages::TEXT);

@@ -4,6 +4,7 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/json_truth.h"
 #include "common/json_write.h"
 #include "common/utf8.h"
 #include "device_config.h"
@@ -55,10 +56,10 @@ AutoUploader::AutoUploader(fs::path home, Sender sender, std::optional<common::J
   if (!given && is_file(config_path_)) {
     config_ = common::parse_json(common::skip_bom(common::read_file(config_path_)));
   }
-  if (!config_ || !is_on(*config_)) return;
+  if (!config_ || !common::is_truthy(*config_)) return;
   if (!config_->is_object()) throw common::ValidationError(CONFIG_INVALID);
   const auto enabled = config_->find("enabled");
-  if (enabled == config_->end() || !is_on(*enabled)) return;
+  if (enabled == config_->end() || !common::is_truthy(*enabled)) return;
 
   const common::Json& origin = required_member(*config_, "origin");
   if (!origin.is_string()) throw common::ValidationError(CONFIG_INVALID);

@@ -22,28 +22,6 @@ bool has_verbatim_hazard(std::string_view origin) {
 
 }  // namespace
 
-bool is_on(const common::Json& value) {
-  switch (value.type()) {
-    case common::Json::value_t::null:
-      return false;
-    case common::Json::value_t::boolean:
-      return value.get<bool>();
-    case common::Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case common::Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case common::Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case common::Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case common::Json::value_t::array:
-    case common::Json::value_t::object:
-      return !value.empty();
-    default:
-      return true;  // a whole number beyond 64 bits is never zero
-  }
-}
-
 void check_origin(std::string_view origin) {
   if (has_verbatim_hazard(origin)) throw common::ValidationError(ORIGIN_REFUSED);
   common::SplitUrl parts;

@@ -6,9 +6,6 @@
 
 namespace collector_uploader {
 
-// Truth test of a configuration value: false, null, 0, "", [] and {} are off,
-// everything else is on.
-bool is_on(const common::Json& value);
 
 // The upload site's origin must be exactly "https://host[:port]": scheme https
 // in any letter case, no user name or password, nothing after the host and

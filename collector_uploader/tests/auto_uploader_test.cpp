@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "common/json_truth.h"
 #include "common/json_write.h"
 #include "device_config.h"
 #include "scratch_dir.h"
@@ -64,7 +65,7 @@ TEST(AutoUploader, TruthTestOfEnabled) {
       {"{}", false},    {"{\"a\":0}", true}, {"123456789012345678901234567890", true},
   };
   for (const auto& [value, on] : cases) {
-    EXPECT_EQ(is_on(common::parse_json(value)), on) << value;
+    EXPECT_EQ(common::is_truthy(common::parse_json(value)), on) << value;
     test_support::ScratchDir home;
     write_device(home,
                  std::string(R"({"origin": "https://u.example", "username": "a", "enabled": )") +

@@ -5,7 +5,7 @@
 #include "platform/utf8_path.h"
 #include "replay_collector/archive_folder.h"
 #include "replay_collector/http_handler.h"
-#include "replay_collector/json_truth.h"
+#include "common/json_truth.h"
 #include "replay_collector/regular_file.h"
 #include "routes.h"
 
@@ -36,7 +36,7 @@ void register_folder_routes(RouteTable& table, Collector& collector) {
 
   table.add(Method::post, "/api/directories", Guard::page, [&collector](Handler& handler) {
     common::Json value = path_value(handler);
-    if (!is_truthy(value)) value = platform::path_to_utf8(current_output(collector));
+    if (!common::is_truthy(value)) value = platform::path_to_utf8(current_output(collector));
     handler.respond(200, list_directories(value));
   });
 

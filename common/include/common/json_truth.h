@@ -1,10 +1,10 @@
 #pragma once
 #include "common/json.h"
 
-namespace replay_collector {
+namespace common {
 
 // False for null, false, the number zero, an empty text, an empty array and an
 // empty object; true for every other value.
-bool is_truthy(const common::Json& value);
+bool is_truthy(const Json& value);
 
-}  // namespace replay_collector
+}  // namespace common
