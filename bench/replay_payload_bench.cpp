@@ -41,7 +41,9 @@ constexpr std::size_t DOCUMENT_SIZE = MAX_DECODED - 1000;
 constexpr std::size_t BODY_SIZE = MAX_BODY - 1000;
 constexpr int RUNS = 5;
 
-std::string number(double value, double unit) { return common::format_double(std::round(value / unit) * unit); }
+std::string number(double value, double unit) {
+  return common::format_double(std::round(value / unit) * unit);
+}
 
 // One player's object, filled with samples until it is `budget` bytes long.
 std::string player_json(std::mt19937_64& rng, int index, std::size_t budget, double still_share) {
@@ -50,8 +52,9 @@ std::string player_json(std::mt19937_64& rng, int index, std::size_t budget, dou
   std::string t, x, y;
   double time = -0.155, px = 1000 + 6000 * uniform(rng), py = 1000 + 6000 * uniform(rng);
   bool still = false;
-  const std::string head = R"({"i": {"n": "Player_)" + std::to_string(index) + R"(", "c": "CLAN", "t": )" +
-                           std::to_string(index / 4 + 1) + R"(}, "p": {"t": [)";
+  const std::string head = R"({"i": {"n": "Player_)" + std::to_string(index) +
+                           R"(", "c": "CLAN", "t": )" + std::to_string(index / 4 + 1) +
+                           R"(}, "p": {"t": [)";
   const std::string tail = R"(]}, "v": {"t": [61.0, 95.5], "e": [0, 1]}})";
   while (head.size() + t.size() + x.size() + y.size() + tail.size() + 64 < budget) {
     if (uniform(rng) < 0.02) still = uniform(rng) < still_share;
@@ -75,7 +78,8 @@ std::string document(double still_share) {
   std::string doc =
       R"({"o": {"v": "v2", "s": 100}, "m": {}, "t": {"m": "Baltic_Main", "w": 816000, "h": 816000}, "p": [)";
   const std::size_t budget = (DOCUMENT_SIZE - doc.size() - 4) / PLAYERS - 2;
-  for (int i = 0; i < PLAYERS; ++i) doc += (i ? ", " : "") + player_json(rng, i, budget, still_share);
+  for (int i = 0; i < PLAYERS; ++i)
+    doc += (i ? ", " : "") + player_json(rng, i, budget, still_share);
   doc += "]";
   doc.append(DOCUMENT_SIZE - 1 - doc.size(), ' ');
   return doc + "}";
@@ -99,7 +103,8 @@ void generate(const std::filesystem::path& body_path, const std::filesystem::pat
     }
   }
   if (best_stream.empty()) throw std::runtime_error("no document fits the response limit");
-  std::string body = R"({"matchId": "match.bench", "replayData": ")" + common::base64_encode(best_stream) + "\"";
+  std::string body =
+      R"({"matchId": "match.bench", "replayData": ")" + common::base64_encode(best_stream) + "\"";
   body.append(BODY_SIZE - 1 - body.size(), ' ');
   body += "}";
   common::atomic_write(body_path, body_path.string() + ".tmp", body);
@@ -148,7 +153,8 @@ double peak_mib() {
 }  // namespace
 
 int main() {
-  const auto folder = std::filesystem::temp_directory_path() / ("replay_payload_bench_" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("replay_payload_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const auto body_path = folder / "response.json", stream_path = folder / "stream.gz";
 
@@ -176,10 +182,12 @@ int main() {
   const double bare = median_seconds([&] { inflated = inflate_bare(stream); });
   const double bare_peak = peak_mib();
 
-  const double capped = median_seconds([&] { inflated = common::gunzip(stream, MAX_DECODED + 1).size(); });
+  const double capped =
+      median_seconds([&] { inflated = common::gunzip(stream, MAX_DECODED + 1).size(); });
 
   common::Json validation;
-  const double full = median_seconds([&] { validation = replay_collector::validate_response(body); });
+  const double full =
+      median_seconds([&] { validation = replay_collector::validate_response(body); });
   const double full_peak = peak_mib();
   common::Json result;
 
@@ -187,14 +195,16 @@ int main() {
   const std::string text = common::gunzip(stream, MAX_DECODED + 1);
   const double parse = median_seconds([&] { result = common::parse_json(text)["t"]; });
 
-  std::printf("response: %zu bytes, gzip stream: %zu bytes, document: %zu bytes, result %s\n", body.size(),
-              stream.size(), inflated, common::to_compact(validation).c_str());
+  std::printf("response: %zu bytes, gzip stream: %zu bytes, document: %zu bytes, result %s\n",
+              body.size(), stream.size(), inflated, common::to_compact(validation).c_str());
   std::printf("bare zlib inflate:  %8.1f ms (median of %d)\n", bare * 1e3, RUNS);
   std::printf("common::gunzip (cap): %6.1f ms (median of %d)\n", capped * 1e3, RUNS);
   std::printf("validate_response:  %8.1f ms (median of %d)\n", full * 1e3, RUNS);
   std::printf("  of which parse_json: %6.1f ms (median of %d)\n", parse * 1e3, RUNS);
   std::printf("ratio validate/bare: %.1f\n", full / bare);
-  std::printf("peak RSS: %.1f MiB with the inputs loaded, %.1f MiB after bare inflate, %.1f MiB after validate_response\n",
-              baseline, bare_peak, full_peak);
+  std::printf(
+      "peak RSS: %.1f MiB with the inputs loaded, %.1f MiB after bare inflate, %.1f MiB after "
+      "validate_response\n",
+      baseline, bare_peak, full_peak);
   return 0;
 }

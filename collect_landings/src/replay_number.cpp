@@ -106,15 +106,16 @@ double to_double(const common::Json& value) {
   } else if (value.is_string()) {
     literal = float_literal(common::strip_unicode_space(value.get_ref<const std::string&>()));
     if (literal.empty()) {
-      throw common::ValidationError("could not convert string to float: " +
-                                    quoted(value));
+      throw common::ValidationError("could not convert string to float: " + quoted(value));
     }
   } else {
-    throw ReplayValueError(std::string("float() argument must be a string or a real number, not '") +
-                           kind_name(value) + "'");
+    throw ReplayValueError(
+        std::string("float() argument must be a string or a real number, not '") +
+        kind_name(value) + "'");
   }
   double result = 0;
-  const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), result);
+  const auto [end, error] =
+      std::from_chars(literal.data(), literal.data() + literal.size(), result);
   if (error != std::errc::result_out_of_range) return result;
   if (common::is_big_integer(value)) {
     throw ReplayValueError("int too large to convert to float: " + quoted(value));
@@ -141,17 +142,18 @@ std::int64_t to_int64(const common::Json& value) {
   if (common::is_big_integer(value)) out_of_range(value);
   if (!value.is_string()) {
     throw ReplayValueError(
-        std::string("int() argument must be a string, a bytes-like object or a real number, not '") +
+        std::string(
+            "int() argument must be a string, a bytes-like object or a real number, not '") +
         kind_name(value) + "'");
   }
   const std::string literal =
       integer_literal(common::strip_unicode_space(value.get_ref<const std::string&>()));
   if (literal.empty()) {
-    throw common::ValidationError("invalid literal for int() with base 10: " +
-                                  quoted(value));
+    throw common::ValidationError("invalid literal for int() with base 10: " + quoted(value));
   }
   std::int64_t result = 0;
-  const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), result);
+  const auto [end, error] =
+      std::from_chars(literal.data(), literal.data() + literal.size(), result);
   if (error == std::errc::result_out_of_range) out_of_range(value);
   return result;
 }

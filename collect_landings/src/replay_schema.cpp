@@ -21,7 +21,8 @@ const common::Json& member_or_zero(const common::Json& object, const char* key) 
 }  // namespace
 
 ReplaySchema validate_schema(const common::Json& document) {
-  if (!document.is_object()) throw ReplayFormatError("압축 해제 결과의 최상위 값이 객체가 아닙니다.");
+  if (!document.is_object())
+    throw ReplayFormatError("압축 해제 결과의 최상위 값이 객체가 아닙니다.");
 
   std::string missing;
   for (const char* key : REQUIRED_KEYS) {
@@ -34,7 +35,8 @@ ReplaySchema validate_schema(const common::Json& document) {
 
   const common::Json& options = document["o"];
   const bool v2 = options.is_object() && options.contains("v") && options["v"] == "v2";
-  if (!v2) throw ReplayFormatError("지원하지 않는 리플레이 버전: " + common::python_notation(options));
+  if (!v2)
+    throw ReplayFormatError("지원하지 않는 리플레이 버전: " + common::python_notation(options));
 
   if (!document["p"].is_array()) throw ReplayFormatError("p(플레이어)가 배열이 아닙니다.");
 
@@ -48,7 +50,8 @@ ReplaySchema validate_schema(const common::Json& document) {
 
   // A non-finite scale (a string literal beyond the range of a double) is
   // no scale either.
-  if (!(schema.scale > 0) || !std::isfinite(schema.scale) || schema.width <= 0 || schema.height <= 0) {
+  if (!(schema.scale > 0) || !std::isfinite(schema.scale) || schema.width <= 0 ||
+      schema.height <= 0) {
     throw ReplayFormatError("좌표 배율 또는 지도 크기가 올바르지 않습니다.");
   }
   return schema;

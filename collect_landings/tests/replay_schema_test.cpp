@@ -13,7 +13,7 @@ enum class Kind { ok, format, validation, unexpected };
 struct SchemaCase {
   std::string document;
   Kind kind;
-  std::string message;  // for failures
+  std::string message;    // for failures
   ReplaySchema schema{};  // for Kind::ok
 };
 
@@ -21,8 +21,12 @@ std::string doc(const std::string& o, const std::string& t, const std::string& p
   return R"({"o": )" + o + R"(, "m": {}, "t": )" + t + R"(, "p": )" + p + "}";
 }
 
-std::string with_scale(const std::string& s) { return doc(R"({"v": "v2", "s": )" + s + "}", R"({"w": 800, "h": 600})"); }
-std::string with_width(const std::string& w) { return doc(R"({"v": "v2", "s": 100})", R"({"w": )" + w + R"(, "h": 600})"); }
+std::string with_scale(const std::string& s) {
+  return doc(R"({"v": "v2", "s": )" + s + "}", R"({"w": 800, "h": 600})");
+}
+std::string with_width(const std::string& w) {
+  return doc(R"({"v": "v2", "s": 100})", R"({"w": )" + w + R"(, "h": 600})");
+}
 
 const char* const RANGE = "좌표 배율 또는 지도 크기가 올바르지 않습니다.";
 
@@ -62,7 +66,8 @@ TEST(ValidateSchema, ShapeFailuresInStepOrder) {
       {doc(R"({"v": "v2"})", "{}", "{}"), Kind::format, "p(플레이어)가 배열이 아닙니다."},
       // The version is judged before "p", and "p" before the numbers.
       {doc(R"({"v": 2})", "[]", "{}"), Kind::format, "지원하지 않는 리플레이 버전: {'v': 2}"},
-      {doc(R"({"v": "v2", "s": null})", "[]", "{}"), Kind::format, "p(플레이어)가 배열이 아닙니다."},
+      {doc(R"({"v": "v2", "s": null})", "[]", "{}"), Kind::format,
+       "p(플레이어)가 배열이 아닙니다."},
   };
   for (const auto& c : cases) check(c);
 }
@@ -76,7 +81,10 @@ TEST(ValidateSchema, NumberConversions) {
       {with_scale(R"("\u3000+1_0.25e1 ")"), Kind::ok, "", {102.5, 800, 600}},
       {with_scale(R"(".5")"), Kind::ok, "", {0.5, 800, 600}},
       {with_scale(R"("7.")"), Kind::ok, "", {7.0, 800, 600}},
-      {with_scale("123456789012345678901234567890"), Kind::ok, "", {1.2345678901234568e29, 800, 600}},
+      {with_scale("123456789012345678901234567890"),
+       Kind::ok,
+       "",
+       {1.2345678901234568e29, 800, 600}},
       {with_width("0.9e3"), Kind::ok, "", {100.0, 900, 600}},
       {with_width("1234.99"), Kind::ok, "", {100.0, 1234, 600}},
       {with_width(R"("  816000 ")"), Kind::ok, "", {100.0, 816000, 600}},

@@ -6,7 +6,6 @@
 
 namespace collector_uploader {
 
-
 // The upload site's origin must be exactly "https://host[:port]": scheme https
 // in any letter case, no user name or password, nothing after the host and
 // port. Fails with ValidationError.

@@ -24,9 +24,7 @@ class UploadWire : public ::testing::Test {
     ca_ = std::make_unique<test_support::TestCertificateAuthority>();
     certificate_ = ca_->issue("localhost", "127.0.0.1");
   }
-  static void TearDownTestSuite() {
-    ca_.reset();
-  }
+  static void TearDownTestSuite() { ca_.reset(); }
 
   Json send_to(const TlsTestServer& server) {
     const auto client = platform::make_http_client({.ca_file = ca_->ca_file()});

@@ -29,10 +29,17 @@ class SextetSink {
 
   void add(std::uint8_t sextet) {
     switch (pending_) {
-      case 0: break;
-      case 1: out_ += static_cast<char>((left_ << 2) | (sextet >> 4)); break;
-      case 2: out_ += static_cast<char>((left_ << 4) | (sextet >> 2)); break;
-      case 3: out_ += static_cast<char>((left_ << 6) | sextet); break;
+      case 0:
+        break;
+      case 1:
+        out_ += static_cast<char>((left_ << 2) | (sextet >> 4));
+        break;
+      case 2:
+        out_ += static_cast<char>((left_ << 4) | (sextet >> 2));
+        break;
+      case 3:
+        out_ += static_cast<char>((left_ << 6) | sextet);
+        break;
     }
     left_ = pending_ == 0 ? sextet : sextet & (0x3F >> (2 * pending_));
     pending_ = (pending_ + 1) % 4;
@@ -86,7 +93,8 @@ std::string base64_decode_strict(std::string_view text) {
       throw ValidationError("Discontinuous padding not allowed");
     }
     // The pads must complete the open group exactly.
-    const std::size_t needed = sink.pending() >= 2 ? 4 - static_cast<std::size_t>(sink.pending()) : 0;
+    const std::size_t needed =
+        sink.pending() >= 2 ? 4 - static_cast<std::size_t>(sink.pending()) : 0;
     if (sink.pending() >= 2 && pads < needed) throw ValidationError("Incorrect padding");
     if (pads > needed) throw ValidationError("Excess padding not allowed");
   }

@@ -31,7 +31,8 @@ void ArgParser::add_positional(const std::string& name, const std::string& help)
 
 std::string ArgParser::metavar(const std::string& name) {
   std::string m = name.substr(name.find_first_not_of('-'));
-  for (auto& c : m) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (auto& c : m)
+    c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return m;
 }
 

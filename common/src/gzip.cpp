@@ -54,7 +54,8 @@ class Input {
   }
   std::uint32_t le32() {
     std::uint32_t value = 0;
-    for (int shift = 0; shift < 32; shift += 8) value |= static_cast<std::uint32_t>(byte()) << shift;
+    for (int shift = 0; shift < 32; shift += 8)
+      value |= static_cast<std::uint32_t>(byte()) << shift;
     return value;
   }
   void skip_zero_string() {
@@ -105,7 +106,8 @@ std::size_t expected_output(std::string_view data) {
   const std::size_t most = data.size() * MAX_TRUSTED_RATIO;
   if (data.size() >= 18) {
     std::size_t length = 0;
-    for (std::size_t k = 1; k <= 4; ++k) length = length << 8 | static_cast<unsigned char>(data[data.size() - k]);
+    for (std::size_t k = 1; k <= 4; ++k)
+      length = length << 8 | static_cast<unsigned char>(data[data.size() - k]);
     if (length > 0 && length <= most) return std::max(length, MIN_FIRST_CHUNK);
   }
   return std::max(data.size() * 4, MIN_FIRST_CHUNK);
@@ -177,13 +179,17 @@ class Inflater {
       length += static_cast<std::uint32_t>(produced);
       out.commit(produced);
       switch (status) {
-        case Z_OK: break;
+        case Z_OK:
+          break;
         // A member that ends exactly at the cap is not verified either: the
         // caller cannot tell it from a longer one.
-        case Z_STREAM_END: return !out.full();
+        case Z_STREAM_END:
+          return !out.full();
         // No progress possible although output space was offered.
-        case Z_BUF_ERROR: cut_short();
-        case Z_MEM_ERROR: throw std::bad_alloc();
+        case Z_BUF_ERROR:
+          cut_short();
+        case Z_MEM_ERROR:
+          throw std::bad_alloc();
         default:
           throw GzipDataError("Error " + std::to_string(status) + " while decompressing data: " +
                               (stream_.msg ? stream_.msg : "invalid data"));
@@ -210,7 +216,8 @@ std::string gunzip(std::string_view data, std::size_t max_output) {
     if (!inflater.member(in, out, crc, length)) break;
     const std::uint32_t stored_crc = in.le32();
     const std::uint32_t stored_length = in.le32();
-    if (stored_crc != crc) throw IoError("CRC check failed " + hex32(stored_crc) + " != " + hex32(crc));
+    if (stored_crc != crc)
+      throw IoError("CRC check failed " + hex32(stored_crc) + " != " + hex32(crc));
     if (stored_length != length) throw IoError("Incorrect length of data produced");
   }
   return out.take();

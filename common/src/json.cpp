@@ -79,8 +79,7 @@ std::string big_integer_text(const Json& value) {
 }
 
 Json make_big_integer(std::string_view digits) {
-  return Json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()),
-                      BIG_INTEGER_SUBTYPE);
+  return Json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()), BIG_INTEGER_SUBTYPE);
 }
 
 bool is_number(const Json& value) { return value.is_number() || is_big_integer(value); }

@@ -24,14 +24,36 @@ void append_escaped(std::string& out, std::string_view text, bool ascii_only) {
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || (ascii_only && c == 0x7F)) {
       append_hex4(out, c);
@@ -67,17 +89,30 @@ struct Style {
 
 void append_scalar(std::string& out, const Json& v, const Style& style) {
   switch (v.type()) {
-    case Json::value_t::null: out += "null"; break;
-    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: out += format_double(v.get<double>()); break;
-    case Json::value_t::string: append_escaped(out, v.get_ref<const std::string&>(), style.ascii_only); break;
+    case Json::value_t::null:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(v.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(v.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      out += format_double(v.get<double>());
+      break;
+    case Json::value_t::string:
+      append_escaped(out, v.get_ref<const std::string&>(), style.ascii_only);
+      break;
     case Json::value_t::binary:
       if (!is_big_integer(v)) throw std::logic_error("binary value in JSON output");
       out += big_integer_text(v);
       break;
-    default: throw std::logic_error("unexpected JSON value kind");
+    default:
+      throw std::logic_error("unexpected JSON value kind");
   }
 }
 
@@ -89,7 +124,10 @@ void append_newline(std::string& out, const Style& style, int depth) {
 void append_value(std::string& out, const Json& v, const Style& style, int depth) {
   const bool indented = style.line_end != nullptr;
   if (v.is_object()) {
-    if (v.empty()) { out += "{}"; return; }
+    if (v.empty()) {
+      out += "{}";
+      return;
+    }
     std::vector<std::pair<const std::string*, const Json*>> members;
     for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
     if (style.sort_keys) {
@@ -110,7 +148,10 @@ void append_value(std::string& out, const Json& v, const Style& style, int depth
     if (indented) append_newline(out, style, depth);
     out += '}';
   } else if (v.is_array()) {
-    if (v.empty()) { out += "[]"; return; }
+    if (v.empty()) {
+      out += "[]";
+      return;
+    }
     out += '[';
     bool first = true;
     for (const auto& item : v) {

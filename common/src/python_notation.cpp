@@ -55,17 +55,30 @@ void append_notation(std::string& out, const Json& value) {
       out += ']';
       break;
     }
-    case Json::value_t::string: out += python_string_notation(value.get_ref<const std::string&>()); break;
-    case Json::value_t::boolean: out += value.get<bool>() ? "True" : "False"; break;
-    case Json::value_t::null: out += "None"; break;
-    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: out += float_notation(value.get<double>()); break;
+    case Json::value_t::string:
+      out += python_string_notation(value.get_ref<const std::string&>());
+      break;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "True" : "False";
+      break;
+    case Json::value_t::null:
+      out += "None";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      out += float_notation(value.get<double>());
+      break;
     case Json::value_t::binary:
       if (!is_big_integer(value)) throw std::logic_error("binary value in a parsed document");
       out += big_integer_text(value);
       break;
-    case Json::value_t::discarded: throw std::logic_error("discarded value in a parsed document");
+    case Json::value_t::discarded:
+      throw std::logic_error("discarded value in a parsed document");
   }
 }
 
@@ -75,8 +88,8 @@ std::string python_string_notation(std::string_view text) {
   // Invalid sequences read as U+FFFD, so that no decoding runs off the end.
   const std::string sanitized = is_valid_utf8(text) ? std::string() : sanitize_utf8(text);
   const std::string_view utf8 = sanitized.empty() ? text : sanitized;
-  const bool double_quotes = utf8.find('\'') != std::string_view::npos &&
-                             utf8.find('"') == std::string_view::npos;
+  const bool double_quotes =
+      utf8.find('\'') != std::string_view::npos && utf8.find('"') == std::string_view::npos;
   const char quote = double_quotes ? '"' : '\'';
   std::string out(1, quote);
   std::size_t i = 0, length = 0;

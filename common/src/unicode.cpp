@@ -12,23 +12,25 @@ namespace {
 namespace tables = unicode_tables;
 
 bool in_ranges(std::span<const tables::CodeRange> ranges, char32_t cp) {
-  const auto it = std::upper_bound(ranges.begin(), ranges.end(), cp,
-                                   [](char32_t c, const tables::CodeRange& r) { return c < r.first; });
+  const auto it =
+      std::upper_bound(ranges.begin(), ranges.end(), cp,
+                       [](char32_t c, const tables::CodeRange& r) { return c < r.first; });
   return it != ranges.begin() && cp <= std::prev(it)->last;
 }
 
 // Appends the mapping of `cp`, or `cp` itself when it has none.
 void append_mapped(std::string& out, char32_t cp, std::span<const tables::CaseRun> runs,
                    std::span<const tables::CaseExpansion> expansions) {
-  const auto exp = std::lower_bound(
-      expansions.begin(), expansions.end(), cp,
-      [](const tables::CaseExpansion& e, char32_t c) { return e.from < c; });
+  const auto exp =
+      std::lower_bound(expansions.begin(), expansions.end(), cp,
+                       [](const tables::CaseExpansion& e, char32_t c) { return e.from < c; });
   if (exp != expansions.end() && exp->from == cp) {
     for (std::size_t i = 0; i < exp->length; ++i) append_utf8(out, exp->to[i]);
     return;
   }
-  const auto run = std::upper_bound(runs.begin(), runs.end(), cp,
-                                    [](char32_t c, const tables::CaseRun& r) { return c < r.start; });
+  const auto run =
+      std::upper_bound(runs.begin(), runs.end(), cp,
+                       [](char32_t c, const tables::CaseRun& r) { return c < r.start; });
   if (run != runs.begin()) {
     const auto& r = *std::prev(run);
     if (cp <= r.end && (cp - r.start) % r.stride == 0) {

@@ -26,10 +26,16 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& ma
     return 0;
   }
   for (std::size_t k = 1; k <= need; ++k) {
-    if (pos + k >= s.size()) { maximal = k; return 0; }
+    if (pos + k >= s.size()) {
+      maximal = k;
+      return 0;
+    }
     const unsigned char b = byte(pos + k);
     const unsigned char low = k == 1 ? lo : 0x80, high = k == 1 ? hi : 0xBF;
-    if (b < low || b > high) { maximal = k; return 0; }
+    if (b < low || b > high) {
+      maximal = k;
+      return 0;
+    }
   }
   return need + 1;
 }
@@ -51,8 +57,14 @@ char32_t decode_utf8_at(std::string_view text, std::size_t pos, std::size_t& len
   const auto cont = [&](std::size_t k) {
     return static_cast<char32_t>(static_cast<unsigned char>(text[pos + k]) & 0x3F);
   };
-  if (c < 0x80) { length = 1; return c; }
-  if (c < 0xE0) { length = 2; return (static_cast<char32_t>(c & 0x1F) << 6) | cont(1); }
+  if (c < 0x80) {
+    length = 1;
+    return c;
+  }
+  if (c < 0xE0) {
+    length = 2;
+    return (static_cast<char32_t>(c & 0x1F) << 6) | cont(1);
+  }
   if (c < 0xF0) {
     length = 3;
     return (static_cast<char32_t>(c & 0x0F) << 12) | (cont(1) << 6) | cont(2);

@@ -25,8 +25,9 @@ TEST(CommandLine, AcceptsPrefixesAndEqualsForm) {
 }
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--no"}, {"--bogus"}, {"positional"}, {"--output"}, {"--no-auto=1"}, {"--output", "--no-auto"}};
+  const std::vector<std::vector<std::string>> cases = {{"--no"},        {"--bogus"},
+                                                       {"positional"},  {"--output"},
+                                                       {"--no-auto=1"}, {"--output", "--no-auto"}};
   for (const auto& argv : cases) {
     std::ostringstream out, err;
     auto outcome = make_parser().parse(argv, out, err);

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <limits>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "common/errors.h"
 #include "gzip_maker.h"
@@ -84,15 +84,15 @@ TEST(Gunzip, FailureKindsAndMessages) {
   static_assert(!std::is_base_of_v<IoError, GzipDataError>);
   const std::string text = "some text to compress, some text to compress";
   const std::string member = gzip_member(text);
-  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  const auto crc =
+      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
   char crc_message[64];
   std::snprintf(crc_message, sizeof crc_message, "CRC check failed 0x%08lx != 0x%08lx",
                 crc ^ 0xFFul, crc);
   const std::string corrupt = with_byte(member, 10, '\x07');  // reserved block type
   const FailureCase cases[] = {
       {"not gzip", "PK\x03\x04", true, "Not a gzipped file (b'\\x50\\x4b')"},
-      {"leading zeros", std::string(4, '\0') + member, true,
-       "Not a gzipped file (b'\\x00\\x00')"},
+      {"leading zeros", std::string(4, '\0') + member, true, "Not a gzipped file (b'\\x00\\x00')"},
       {"unknown method", with_byte(member, 2, '\x07'), true, "Unknown compression method"},
       {"junk after member", member + "x", true, "Not a gzipped file (b'\\x78')"},
       {"junk after zeros", member + std::string(3, '\0') + "\x1f", true,

@@ -1,10 +1,10 @@
-#include "platform/crypto.h"
-
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <stdexcept>
+
+#include "platform/crypto.h"
 
 namespace platform {
 namespace {

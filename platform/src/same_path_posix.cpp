@@ -2,8 +2,6 @@
 
 namespace platform {
 
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return a == b;
-}
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return a == b; }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ constexpr std::string_view BUSY = "이미 수집 중입니다. 완료하거나 �
 constexpr std::string_view NO_COLLECTOR =
     "수집자·티어 정보가 없습니다. 확장 기능 업데이트 후 Bridge 목록 수집을 이용하면 자동 "
     "보관됩니다.";
-constexpr std::string_view NETWORK_FAILURE = "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요.";
+constexpr std::string_view NETWORK_FAILURE =
+    "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요.";
 constexpr std::string_view ARCHIVE_KEPT = " · 기존 보관본은 유지됩니다.";
 constexpr std::size_t MATCH_FAILURE_LIMIT = 180;  // code points
 constexpr std::size_t RUN_FAILURE_LIMIT = 160;    // code points
@@ -133,8 +134,8 @@ Collector::RunCounts Collector::download_matches(const std::vector<std::string>&
         ++counts.skipped;
       }
     } catch (const platform::HttpStatusError& http) {
-      failure =
-          "HTTP " + std::to_string(http.status()) + " · Bridge에서 경기 조회가 가능한지 확인하세요.";
+      failure = "HTTP " + std::to_string(http.status()) +
+                " · Bridge에서 경기 조회가 가능한지 확인하세요.";
     } catch (const platform::NetworkError&) {
       failure = std::string(NETWORK_FAILURE);
     } catch (const std::exception& other) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/utf8_path.h"
 #include "collector_uploader/upload_sender.h"
+#include "platform/utf8_path.h"
 #include "replay_collector/archive_index.h"
 #include "replay_collector/download.h"
 

@@ -102,12 +102,12 @@ bool Collector::receive_account(const std::vector<std::string>& ids,
   if (seen_profiles.contains(key)) {
     // The same account again: extend its list. A repeated list without
     // identity is simply taken again.
-    const auto batch =
-        identity ? std::find_if(batches.begin(), batches.end(),
-                                [&](const ScanBatch& b) {
-                                  return b.profile && same_account(*b.profile, *identity);
-                                })
-                 : batches.end();
+    const auto batch = identity
+                           ? std::find_if(batches.begin(), batches.end(),
+                                          [&](const ScanBatch& b) {
+                                            return b.profile && same_account(*b.profile, *identity);
+                                          })
+                           : batches.end();
     if (batch == batches.end()) return true;
     std::vector<std::string> merged = batch->ids;
     append_new(merged, ids);

@@ -15,14 +15,17 @@ struct Encoding {
   const char* name;
 };
 
-unsigned char at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+unsigned char at(std::string_view bytes, std::size_t i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
 
 // Python-style codec message, e.g. 'utf-16-le' codec can't decode bytes in
 // position 4-5: illegal encoding.
 [[noreturn]] void undecodable(const Encoding& encoding, std::size_t first, std::size_t last,
                               const char* reason) {
-  throw common::ValidationError("'" + std::string(encoding.name) + "' codec can't decode bytes in position " +
-                                std::to_string(first) + "-" + std::to_string(last) + ": " + reason);
+  throw common::ValidationError("'" + std::string(encoding.name) +
+                                "' codec can't decode bytes in position " + std::to_string(first) +
+                                "-" + std::to_string(last) + ": " + reason);
 }
 
 std::string decode_wide(std::string_view bytes, const Encoding& encoding) {
@@ -44,12 +47,15 @@ std::string decode_wide(std::string_view bytes, const Encoding& encoding) {
     std::size_t used = unit;
     if (encoding.width == Width::utf16 && cp >= 0xD800 && cp <= 0xDFFF) {
       if (cp >= 0xDC00) undecodable(encoding, pos, pos + 1, "illegal encoding");
-      if (bytes.size() - pos < 2 * unit) undecodable(encoding, pos, bytes.size() - 1, "unexpected end of data");
+      if (bytes.size() - pos < 2 * unit)
+        undecodable(encoding, pos, bytes.size() - 1, "unexpected end of data");
       const char32_t low = read(pos + unit);
-      if (low < 0xDC00 || low > 0xDFFF) undecodable(encoding, pos, pos + 1, "illegal UTF-16 surrogate");
+      if (low < 0xDC00 || low > 0xDFFF)
+        undecodable(encoding, pos, pos + 1, "illegal UTF-16 surrogate");
       cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
       used = 2 * unit;
-    } else if (encoding.width == Width::utf32 && (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+    } else if (encoding.width == Width::utf32 &&
+               (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
       undecodable(encoding, pos, pos + unit - 1, "code point not in range(0x110000)");
     }
     common::append_utf8(out, cp);
@@ -62,10 +68,22 @@ std::string decode_wide(std::string_view bytes, const Encoding& encoding) {
 bool detect_wide(std::string_view b, Encoding& encoding) {
   const auto starts = [&](std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; };
   using namespace std::string_view_literals;
-  if (starts("\xFF\xFE\0\0"sv)) { encoding = {Width::utf32, false, 4, "utf-32"}; return true; }
-  if (starts("\0\0\xFE\xFF"sv)) { encoding = {Width::utf32, true, 4, "utf-32"}; return true; }
-  if (starts("\xFF\xFE"sv)) { encoding = {Width::utf16, false, 2, "utf-16"}; return true; }
-  if (starts("\xFE\xFF"sv)) { encoding = {Width::utf16, true, 2, "utf-16"}; return true; }
+  if (starts("\xFF\xFE\0\0"sv)) {
+    encoding = {Width::utf32, false, 4, "utf-32"};
+    return true;
+  }
+  if (starts("\0\0\xFE\xFF"sv)) {
+    encoding = {Width::utf32, true, 4, "utf-32"};
+    return true;
+  }
+  if (starts("\xFF\xFE"sv)) {
+    encoding = {Width::utf16, false, 2, "utf-16"};
+    return true;
+  }
+  if (starts("\xFE\xFF"sv)) {
+    encoding = {Width::utf16, true, 2, "utf-16"};
+    return true;
+  }
   if (starts(common::UTF8_BOM)) return false;
   if (b.size() >= 4) {
     if (at(b, 0) == 0) {
@@ -79,8 +97,14 @@ bool detect_wide(std::string_view b, Encoding& encoding) {
       return true;
     }
   } else if (b.size() == 2) {
-    if (at(b, 0) == 0) { encoding = {Width::utf16, true, 0, "utf-16-be"}; return true; }
-    if (at(b, 1) == 0) { encoding = {Width::utf16, false, 0, "utf-16-le"}; return true; }
+    if (at(b, 0) == 0) {
+      encoding = {Width::utf16, true, 0, "utf-16-be"};
+      return true;
+    }
+    if (at(b, 1) == 0) {
+      encoding = {Width::utf16, false, 0, "utf-16-le"};
+      return true;
+    }
   }
   return false;
 }

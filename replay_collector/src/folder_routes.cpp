@@ -1,11 +1,11 @@
 #include <mutex>
 
 #include "common/errors.h"
+#include "common/json_truth.h"
 #include "platform/open_folder.h"
 #include "platform/utf8_path.h"
 #include "replay_collector/archive_folder.h"
 #include "replay_collector/http_handler.h"
-#include "common/json_truth.h"
 #include "replay_collector/regular_file.h"
 #include "routes.h"
 

@@ -32,7 +32,8 @@ bool answers_as_collector(platform::HttpClient& client) {
     const platform::HttpResponse reply = client.send(probe);
     if (reply.status < 200 || reply.status >= 300) return false;
     const common::Json state = common::parse_json(reply.body);
-    return state.is_object() && state.contains("collector") && common::is_truthy(state["collector"]);
+    return state.is_object() && state.contains("collector") &&
+           common::is_truthy(state["collector"]);
   } catch (const std::exception&) {
     return false;
   }

@@ -38,7 +38,8 @@ common::Json parsed_document(std::string_view body) {
 }  // namespace
 
 common::Json validate_response(std::string_view body) {
-  if (body.size() > MAX_BODY) throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
+  if (body.size() > MAX_BODY)
+    throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
   const common::Json document = parsed_document(body);
   collect_landings::validate_schema(document);
   const std::size_t players = document["p"].size();

@@ -27,8 +27,7 @@ void register_run_routes(RouteTable& table, Collector& collector) {
     std::vector<std::string> ids = parse_ids(pasted_links(body));
     collector.start(std::move(ids), DISCOVERY_SECONDS, body.value("nickname", common::Json("")));
   });
-  table.add(Method::post, "/api/stop", Guard::page,
-            [&collector](Handler&) { collector.stop(); });
+  table.add(Method::post, "/api/stop", Guard::page, [&collector](Handler&) { collector.stop(); });
 }
 
 }  // namespace replay_collector

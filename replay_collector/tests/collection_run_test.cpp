@@ -23,7 +23,8 @@ using Ids = std::vector<std::string>;
 
 const std::string BUSY = "이미 수집 중입니다. 완료하거나 중지한 뒤 다시 시작하세요.";
 const std::string NO_COLLECTOR =
-    "수집자·티어 정보가 없습니다. 확장 기능 업데이트 후 Bridge 목록 수집을 이용하면 자동 보관됩니다.";
+    "수집자·티어 정보가 없습니다. 확장 기능 업데이트 후 Bridge 목록 수집을 이용하면 자동 "
+    "보관됩니다.";
 const std::string KEPT = " · 기존 보관본은 유지됩니다.";
 
 std::string repeat(const std::string& text, int times) {
@@ -52,29 +53,30 @@ TEST_F(CollectionRun, EveryKindOfOutcomeInOneRun) {
   bridge.answer("match.broken", [](const std::string&) -> std::string {
     throw common::IoError("connection reset");
   });
-  const Ids ids{"match.old", "match.new", "match.gone", "match.offline", "match.odd",
-                "match.broken"};
+  const Ids ids{"match.old",     "match.new", "match.gone",
+                "match.offline", "match.odd", "match.broken"};
   collector().start(ids);
   ASSERT_TRUE(idle());
 
   const std::vector<std::string> lines = logs();
   const std::vector<std::string> second_run(lines.end() - 14, lines.end());
-  EXPECT_EQ(second_run, (std::vector<std::string>{
-                            NO_COLLECTOR,
-                            "다운로드 중 · match.old",
-                            "중복 건너뜀 · match.old",
-                            "다운로드 중 · match.new",
-                            saved_line("match.new", 3),
-                            "다운로드 중 · match.gone",
-                            "실패 · match.gone · HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요.",
-                            "다운로드 중 · match.offline",
-                            "실패 · match.offline · 네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요.",
-                            "다운로드 중 · match.odd",
-                            "실패 · match.odd · " + repeat("가", 180),
-                            "다운로드 중 · match.broken",
-                            "실패 · match.broken · connection reset",
-                            "수집 완료 · 신규 1 · 중복 1 · 실패 4" + KEPT,
-                        }));
+  EXPECT_EQ(second_run,
+            (std::vector<std::string>{
+                NO_COLLECTOR,
+                "다운로드 중 · match.old",
+                "중복 건너뜀 · match.old",
+                "다운로드 중 · match.new",
+                saved_line("match.new", 3),
+                "다운로드 중 · match.gone",
+                "실패 · match.gone · HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요.",
+                "다운로드 중 · match.offline",
+                "실패 · match.offline · 네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요.",
+                "다운로드 중 · match.odd",
+                "실패 · match.odd · " + repeat("가", 180),
+                "다운로드 중 · match.broken",
+                "실패 · match.broken · connection reset",
+                "수집 완료 · 신규 1 · 중복 1 · 실패 4" + KEPT,
+            }));
   const common::Json state = collector().state();
   EXPECT_EQ(state["phase"], "partial");
   EXPECT_EQ(state["completed"], 6);
@@ -123,8 +125,10 @@ TEST_F(CollectionRun, TypedNicknameRecordsEveryMatchBeforeTheFirstDownload) {
     EXPECT_EQ(records[0]["rank_status"], "unavailable");
     const common::Json& entry = collector().entries.at(id);
     ASSERT_TRUE(entry.contains("upload_file")) << id;
-    EXPECT_TRUE(std::filesystem::is_regular_file(archive() / entry["upload_file"].get<std::string>()));
-    EXPECT_TRUE(std::filesystem::is_regular_file(archive() / entry["metadata_file"].get<std::string>()));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(archive() / entry["upload_file"].get<std::string>()));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(archive() / entry["metadata_file"].get<std::string>()));
   }
 }
 
@@ -139,8 +143,8 @@ TEST_F(CollectionRun, StartRefusals) {
   const common::Json before = collector().state();
 
   // A bad nickname is judged before the busy test.
-  for (const common::Json& nickname : {common::Json(5), common::Json("이름\n"),
-                                       common::Json(repeat("가", 65))}) {
+  for (const common::Json& nickname :
+       {common::Json(5), common::Json("이름\n"), common::Json(repeat("가", 65))}) {
     try {
       collector().start(Ids{"match.other"}, DISCOVERY_SECONDS, nickname);
       ADD_FAILURE() << nickname;

@@ -36,11 +36,26 @@ TEST(Collector, FreshFolderThatDoesNotExist) {
 
   std::vector<std::string> keys;
   for (const auto& [key, value] : state.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "upload", "phase", "completed", "total", "stored", "extension_folder", "collector",
-                      "busy", "waiting", "message", "logs", "folder", "files",
-                      "collector_records", "metadata_records", "profiles", "known_accounts",
-                      "detected_accounts", "scan_seconds_left", "last_result"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"upload",
+                                            "phase",
+                                            "completed",
+                                            "total",
+                                            "stored",
+                                            "extension_folder",
+                                            "collector",
+                                            "busy",
+                                            "waiting",
+                                            "message",
+                                            "logs",
+                                            "folder",
+                                            "files",
+                                            "collector_records",
+                                            "metadata_records",
+                                            "profiles",
+                                            "known_accounts",
+                                            "detected_accounts",
+                                            "scan_seconds_left",
+                                            "last_result"}));
   EXPECT_EQ(state["collector_records"], common::Json::array());
   EXPECT_EQ(state["metadata_records"], 0);
   EXPECT_EQ(state["known_accounts"], common::Json::array());

@@ -27,7 +27,8 @@ const std::string PROFILE_MISSING =
     "일부 프로필의 닉네임·티어를 받지 못했습니다. 해당 프로필의 확장 업데이트를 확인하세요.";
 
 Json profile(const std::string& nickname, char hash_digit) {
-  return {{"nickname", nickname}, {"provider", "kakao"}, {"profile_hash", std::string(64, hash_digit)}};
+  return {
+      {"nickname", nickname}, {"provider", "kakao"}, {"profile_hash", std::string(64, hash_digit)}};
 }
 
 Json rank_item(const std::string& match_id) {
@@ -43,7 +44,8 @@ Json rank_item(const std::string& match_id) {
 // "match.<prefix>-<n>" for n from `first` on.
 Ids numbered(const std::string& prefix, int count, int first = 1) {
   Ids ids;
-  for (int n = first; n < first + count; ++n) ids.push_back("match." + prefix + "-" + std::to_string(n));
+  for (int n = first; n < first + count; ++n)
+    ids.push_back("match." + prefix + "-" + std::to_string(n));
   return ids;
 }
 
@@ -100,8 +102,8 @@ TEST_F(Discovery, OneHandOverEndsTheWaitAndTheRunDownloadsAtOnce) {
   collector().start(std::nullopt);
   ASSERT_TRUE(logged(DISCOVERY_WAITING));
   const std::string nonce = pending_nonce();
-  EXPECT_TRUE(collector().receive(nonce, Json{"match.a", "match.b", "match.a"}, profile("하나", 'a'),
-                                  Json{rank_item("match.a")}));
+  EXPECT_TRUE(collector().receive(nonce, Json{"match.a", "match.b", "match.a"},
+                                  profile("하나", 'a'), Json{rank_item("match.a")}));
   // The wait ends without the clock moving; a second hand-over finds no nonce.
   EXPECT_FALSE(collector().receive(nonce, Json{"match.c"}, profile("하나", 'a'), nullptr));
   ASSERT_TRUE(idle());
@@ -161,16 +163,18 @@ TEST_F(Scan, GathersAccountsUntilTheWindowEndsThenRecordsEach) {
   EXPECT_TRUE(hand_over(Json{"match.a-1", "match.a-2", "match.a-3"}, profile("하나", 'a'),
                         Json{rank_item("match.a-1")}));
   // Both accounts played match.a-1.
-  EXPECT_TRUE(hand_over(Json{"match.b-1", "match.a-1"}, profile("둘", 'b'), Json{rank_item("match.a-1")}));
-  EXPECT_TRUE(hand_over(Json{"match.a-3", "match.a-4"}, profile("하나", 'a'), Json{rank_item("match.a-4")}));
+  EXPECT_TRUE(
+      hand_over(Json{"match.b-1", "match.a-1"}, profile("둘", 'b'), Json{rank_item("match.a-1")}));
+  EXPECT_TRUE(hand_over(Json{"match.a-3", "match.a-4"}, profile("하나", 'a'),
+                        Json{rank_item("match.a-4")}));
   EXPECT_TRUE(hand_over(Json{"match.a-1"}, profile("하나", 'a')));
   EXPECT_TRUE(hand_over(Json{"match.l-1"}));
   EXPECT_TRUE(hand_over(Json{"match.l-1"}));
   EXPECT_TRUE(hand_over(Json{"match.l-2"}));
-  EXPECT_EQ(logs(), (std::vector<std::string>{SCAN_WAITING, "계정 감지 · 하나 · 3경기",
-                                              "계정 감지 · 둘 · 2경기", "계정 목록 갱신 · 하나 · 4경기",
-                                              "계정 감지 · 이름 미확인 · 1경기",
-                                              "계정 감지 · 이름 미확인 · 1경기"}));
+  EXPECT_EQ(logs(), (std::vector<std::string>{
+                        SCAN_WAITING, "계정 감지 · 하나 · 3경기", "계정 감지 · 둘 · 2경기",
+                        "계정 목록 갱신 · 하나 · 4경기", "계정 감지 · 이름 미확인 · 1경기",
+                        "계정 감지 · 이름 미확인 · 1경기"}));
 
   // Hand-overs do not end the scan: it lasts its window.
   clock.advance(30.4);
@@ -186,12 +190,14 @@ TEST_F(Scan, GathersAccountsUntilTheWindowEndsThenRecordsEach) {
 
   ASSERT_TRUE(end_scan_window());
   ASSERT_TRUE(idle());
-  const Ids all{"match.a-1", "match.a-2", "match.a-3", "match.b-1", "match.a-4", "match.l-1", "match.l-2"};
+  const Ids all{"match.a-1", "match.a-2", "match.a-3", "match.b-1",
+                "match.a-4", "match.l-1", "match.l-2"};
   EXPECT_EQ(bridge.requested(), all);
   const std::vector<std::string> lines = logs();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 11),
-            (std::vector<std::string>{"수집자 하나 · 티어 정보 2개 보관", "수집자 둘 · 티어 정보 1개 보관",
-                                      PROFILE_MISSING, PROFILE_MISSING, "다운로드 중 · match.a-1"}));
+            (std::vector<std::string>{"수집자 하나 · 티어 정보 2개 보관",
+                                      "수집자 둘 · 티어 정보 1개 보관", PROFILE_MISSING,
+                                      PROFILE_MISSING, "다운로드 중 · match.a-1"}));
   EXPECT_EQ(lines.back(), "수집 완료 · 신규 7 · 중복 0 · 실패 0" + KEPT);
   const Json result = state()["last_result"];
   EXPECT_EQ(result["profiles"], 4);
@@ -223,7 +229,8 @@ TEST_F(Scan, AccountAndListLimits) {
   EXPECT_EQ(state()["detected_accounts"][0], Json({{"nickname", "다른 이름"}, {"matches", 100}}));
 
   for (char digit = '1'; digit <= '9'; ++digit) {
-    EXPECT_TRUE(hand_over(Json{std::string("match.y-") + digit}, profile(std::string(1, digit), digit)));
+    EXPECT_TRUE(
+        hand_over(Json{std::string("match.y-") + digit}, profile(std::string(1, digit), digit)));
   }
   const Json ten = state();
   EXPECT_EQ(ten["detected_accounts"].size(), 10u);
@@ -246,7 +253,8 @@ TEST_F(Scan, AccountAndListLimits) {
 
 TEST_F(Scan, EmptyRankDataCountsAsNone) {
   collector().start(std::nullopt, SCAN_SECONDS, "", true);
-  const Json empties[] = {Json(nullptr), Json(false), Json(0), Json(""), Json::array(), Json::object()};
+  const Json empties[] = {Json(nullptr), Json(false),   Json(0),
+                          Json(""),      Json::array(), Json::object()};
   int n = 0;
   for (const Json& empty : empties) {
     EXPECT_TRUE(hand_over(Json{"match.e-" + std::to_string(++n)}, nullptr, empty)) << empty;

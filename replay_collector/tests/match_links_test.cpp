@@ -12,8 +12,10 @@ namespace replay_collector {
 namespace {
 
 const std::string HOST = BRIDGE_HOST;
-const std::string HTTPS_ONLY = "PUBG Bridge의 HTTPS 경기 링크 또는 match.로 시작하는 경기 ID만 입력하세요.";
-const std::string BAD_LINK = "경기 링크가 올바르지 않습니다. Bridge의 해당 2D 리플레이 주소를 복사하세요.";
+const std::string HTTPS_ONLY =
+    "PUBG Bridge의 HTTPS 경기 링크 또는 match.로 시작하는 경기 ID만 입력하세요.";
+const std::string BAD_LINK =
+    "경기 링크가 올바르지 않습니다. Bridge의 해당 2D 리플레이 주소를 복사하세요.";
 const std::string BAD_COUNT = "경기 링크를 1~50개 입력하세요.";
 
 std::string upper(std::string s) {
@@ -49,7 +51,8 @@ TEST(ParseIds, SplitsAtWhiteSpaceAndCommasAndKeepsFirstOccurrences) {
       {"match.a match.b, match.a", {"match.a", "match.b"}},
       {",,match.a,\t\r\n match.b,", {"match.a", "match.b"}},
       // NEL, NBSP, ideographic space, U+001F, vertical tab separate too.
-      {"match.a\xC2\x85match.b\xC2\xA0match.c\xE3\x80\x80match.d\x1F" "match.e\vmatch.f",
+      {"match.a\xC2\x85match.b\xC2\xA0match.c\xE3\x80\x80match.d\x1F"
+       "match.e\vmatch.f",
        {"match.a", "match.b", "match.c", "match.d", "match.e", "match.f"}},
       {"match.A match.a", {"match.A", "match.a"}},
       {"match.x-y_z.1", {"match.x-y_z.1"}},

@@ -12,12 +12,12 @@ TEST(QueryString, FirstPresentValueDecoded) {
   };
   const Case cases[] = {
       {"ticket=abc", "abc"},
-      {"ticket=&ticket=second", "second"},   // empty value counts as absent
-      {"ticket&ticket=x", "x"},              // a pair without "=" too
-      {"ticket=one&ticket=two", "one"},      // first value counts
-      {"t%69cket=a+b%20c", "a b c"},         // names are decoded as well
-      {"ticket=%FF", "\xEF\xBF\xBD"},        // invalid UTF-8 becomes U+FFFD
-      {"ticket=%zz%4", "%zz%4"},             // broken escapes stay as typed
+      {"ticket=&ticket=second", "second"},  // empty value counts as absent
+      {"ticket&ticket=x", "x"},             // a pair without "=" too
+      {"ticket=one&ticket=two", "one"},     // first value counts
+      {"t%69cket=a+b%20c", "a b c"},        // names are decoded as well
+      {"ticket=%FF", "\xEF\xBF\xBD"},       // invalid UTF-8 becomes U+FFFD
+      {"ticket=%zz%4", "%zz%4"},            // broken escapes stay as typed
       {"other=1", std::nullopt},
       {"", std::nullopt},
   };

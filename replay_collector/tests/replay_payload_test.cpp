@@ -18,14 +18,16 @@ namespace {
 using test_support::gzip_member;
 
 const std::string TOO_BIG = "리플레이 응답은 최대 3MB까지 보관합니다.";
-const std::string NOT_REPLAY = "실제 replayData 응답이 아닙니다. 로그인 HTML이나 오류 응답은 저장하지 않았습니다.";
+const std::string NOT_REPLAY =
+    "실제 replayData 응답이 아닙니다. 로그인 HTML이나 오류 응답은 저장하지 않았습니다.";
 const std::string TOO_LARGE = "압축 해제 크기가 20MB를 넘습니다.";
 const std::string PLAYER_COUNT = "플레이어 수가 지원 범위를 벗어납니다.";
 
 const std::string PLAYER =
     R"({"i": {"n": "p", "t": 1}, "p": {"t": [1.0, 2.0], "x": [10, 11], "y": [20, 21]}, "v": {"t": [], "e": []}})";
 
-std::string document(int players, const std::string& t = R"({"m": "Baltic_Main", "w": 816000, "h": 816000})") {
+std::string document(int players,
+                     const std::string& t = R"({"m": "Baltic_Main", "w": 816000, "h": 816000})") {
   std::string p = "[";
   for (int i = 0; i < players; ++i) p += (i ? ", " : "") + PLAYER;
   return R"({"o": {"v": "v2", "s": 100}, "m": {}, "t": )" + t + R"(, "p": )" + p + "]}";
@@ -35,7 +37,9 @@ std::string response_for_stream(const std::string& gzip_stream) {
   return R"({"matchId": "match.x", "replayData": ")" + common::base64_encode(gzip_stream) + R"("})";
 }
 
-std::string response(const std::string& document_bytes) { return response_for_stream(gzip_member(document_bytes)); }
+std::string response(const std::string& document_bytes) {
+  return response_for_stream(gzip_member(document_bytes));
+}
 
 // Pads a document with spaces inside its final brace to exactly `size` bytes.
 std::string padded_document(std::size_t size) {
@@ -96,7 +100,8 @@ TEST(ValidateResponse, ResponseByteOrderMarkAndSizeBoundary) {
   EXPECT_EQ(validate_response(exact)["players"], 2);
   expect_failure({"one byte over", exact + " ", Kind::validation, TOO_BIG});
   // The size test comes before any decoding.
-  expect_failure({"over and garbage", std::string(MAX_BODY + 1, '\xFF'), Kind::validation, TOO_BIG});
+  expect_failure(
+      {"over and garbage", std::string(MAX_BODY + 1, '\xFF'), Kind::validation, TOO_BIG});
 }
 
 TEST(ValidateResponse, DocumentSizeBoundary) {
@@ -108,7 +113,8 @@ TEST(ValidateResponse, DocumentSizeBoundary) {
   std::string bad_crc = over;
   bad_crc[bad_crc.size() - 8] = static_cast<char>(~bad_crc[bad_crc.size() - 8]);
   expect_failure({"over, bad crc", response_for_stream(bad_crc), Kind::validation, TOO_LARGE});
-  expect_failure({"over, junk after", response_for_stream(over + "junk"), Kind::validation, TOO_LARGE});
+  expect_failure(
+      {"over, junk after", response_for_stream(over + "junk"), Kind::validation, TOO_LARGE});
   expect_failure({"over, cut member after", response_for_stream(over + over.substr(0, 30)),
                   Kind::validation, TOO_LARGE});
 }
@@ -146,7 +152,9 @@ std::string encode_wide(const std::string& utf8, int width, bool big_endian) {
 TEST(ValidateResponse, DocumentTextEncodings) {
   const std::string doc = document(2, R"({"m": "바다 \ud83d\ude00 😀", "w": 1, "h": 1})");
   const std::string map = "바다 😀 😀";
-  const auto widen = [&](int width, bool big_endian) { return encode_wide(doc, width, big_endian); };
+  const auto widen = [&](int width, bool big_endian) {
+    return encode_wide(doc, width, big_endian);
+  };
   const struct {
     const char* name;
     std::string bytes;
@@ -170,10 +178,12 @@ TEST(ValidateResponse, DocumentTextEncodings) {
   }
   const std::string odd = widen(2, false) + "x";
   expect_failure({"utf-16 odd length", response(odd), Kind::validation,
-                  "'utf-16-le' codec can't decode bytes in position " + std::to_string(odd.size() - 1) + "-" +
-                      std::to_string(odd.size() - 1) + ": truncated data"});
-  expect_failure({"utf-16 lone low surrogate", response(widen(2, false).insert(2, std::string("\x00\xDC", 2))),
-                  Kind::validation, "'utf-16-le' codec can't decode bytes in position 2-3: illegal encoding"});
+                  "'utf-16-le' codec can't decode bytes in position " +
+                      std::to_string(odd.size() - 1) + "-" + std::to_string(odd.size() - 1) +
+                      ": truncated data"});
+  expect_failure({"utf-16 lone low surrogate",
+                  response(widen(2, false).insert(2, std::string("\x00\xDC", 2))), Kind::validation,
+                  "'utf-16-le' codec can't decode bytes in position 2-3: illegal encoding"});
   expect_failure({"utf-32 beyond unicode", response(widen(4, false) + std::string("\0\0\x11\0", 4)),
                   Kind::validation, ""});
   expect_failure({"double bom", response("\xEF\xBB\xBF\xEF\xBB\xBF" + doc), Kind::validation, ""});
@@ -195,15 +205,18 @@ TEST(ValidateResponse, FailureKindsInStepOrder) {
       {"replayData number", R"({"replayData": 5})", Kind::validation, NOT_REPLAY},
       {"base64 with line break", R"({"replayData": "H4sI\nAAAA"})", Kind::validation,
        "Only base64 data is allowed"},
-      {"base64 url-safe", R"({"replayData": "H4s-"})", Kind::validation, "Only base64 data is allowed"},
+      {"base64 url-safe", R"({"replayData": "H4s-"})", Kind::validation,
+       "Only base64 data is allowed"},
       {"base64 missing pad", R"({"replayData": "H4sIAA"})", Kind::validation, "Incorrect padding"},
       {"base64 non-ascii", R"({"replayData": "H4sIAAé="})", Kind::validation,
        "string argument should contain only ASCII characters"},
       {"empty replayData", R"({"replayData": ""})", Kind::validation, ""},  // empty document
-      {"not gzip", response_for_stream("PK\x03\x04 zip"), Kind::io, "Not a gzipped file (b'\\x50\\x4b')"},
+      {"not gzip", response_for_stream("PK\x03\x04 zip"), Kind::io,
+       "Not a gzipped file (b'\\x50\\x4b')"},
       {"unknown method", response_for_stream(good.substr(0, 2) + '\x01' + good.substr(3)), Kind::io,
        "Unknown compression method"},
-      {"junk after member", response_for_stream(good + "junk"), Kind::io, "Not a gzipped file (b'\\x6a\\x75')"},
+      {"junk after member", response_for_stream(good + "junk"), Kind::io,
+       "Not a gzipped file (b'\\x6a\\x75')"},
       {"crc mismatch", response_for_stream(crc), Kind::io, ""},
       {"cut short", response_for_stream(good.substr(0, good.size() / 2)), Kind::unexpected,
        "Compressed file ended before the end-of-stream marker was reached"},
@@ -212,9 +225,10 @@ TEST(ValidateResponse, FailureKindsInStepOrder) {
       {"document not json", response("<html>"), Kind::validation, ""},
       {"document not an object", response("[]"), Kind::format,
        "압축 해제 결과의 최상위 값이 객체가 아닙니다."},
-      {"missing keys", response(R"({"o": {"v": "v2"}})"), Kind::format, "필수 최상위 필드 누락: ['m', 'p', 't']"},
-      {"version", response(R"({"o": {"v": "v1", "s": 100}, "m": 0, "t": {}, "p": []})"), Kind::format,
-       "지원하지 않는 리플레이 버전: {'v': 'v1', 's': 100}"},
+      {"missing keys", response(R"({"o": {"v": "v2"}})"), Kind::format,
+       "필수 최상위 필드 누락: ['m', 'p', 't']"},
+      {"version", response(R"({"o": {"v": "v1", "s": 100}, "m": 0, "t": {}, "p": []})"),
+       Kind::format, "지원하지 않는 리플레이 버전: {'v': 'v1', 's': 100}"},
       {"p not array", response(R"({"o": {"v": "v2"}, "m": 0, "t": {}, "p": {}})"), Kind::format,
        "p(플레이어)가 배열이 아닙니다."},
       {"width truncates to zero", response(document(2, R"({"w": 0.5, "h": 1})")), Kind::format,

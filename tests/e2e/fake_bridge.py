@@ -30,11 +30,9 @@ REPLAY_PATH = "/api/v1/web-replay/replays/"
 HOSTS_FILE = pathlib.Path("/etc/hosts")
 SYSTEM_BUNDLE = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
 REAL_MATCH_ID = "match.bro.official.2018-04.eu.squad-fpp.2018.04.05.fc6db7bd-f16b-43e5-aa2d-1d6e2a66c57c"
-# The real match of the shared data folder beside the repository (its README
-# tells how it was made).
-REAL_MATCH_FILE = pathlib.Path(os.environ.get(
-    "COLLECTOR_REPLAY_DATA",
-    pathlib.Path(__file__).resolve().parents[3] / "shared" / "data" / "replays")) / f"{REAL_MATCH_ID}.json"
+# The real match of the test data (tests/data/README.md tells where it comes from).
+REPLAY_DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "replays"
+REAL_MATCH_FILE = REPLAY_DATA / f"{REAL_MATCH_ID}.json"
 HOLD_LIMIT = 30.0  # seconds a held answer waits at most for its release
 
 

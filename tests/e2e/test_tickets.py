@@ -1,8 +1,7 @@
 """Upload tickets and exports against an archive folder written by the test
-from the real replay responses of the shared data."""
+from the real replay responses of the test data."""
 import hashlib
 import json
-import os
 import pathlib
 import re
 from urllib.parse import quote
@@ -10,12 +9,8 @@ from urllib.parse import quote
 import pytest
 
 import raw_http
+from fake_bridge import REPLAY_DATA as DATA
 
-# The real match of the shared data folder (its README tells how it was made).
-# It lies in the shared folder beside the repository.
-DATA = pathlib.Path(os.environ.get(
-    "COLLECTOR_REPLAY_DATA",
-    pathlib.Path(__file__).resolve().parents[3] / "shared" / "data" / "replays"))
 MATCH = "match.bro.official.2018-04.eu.squad-fpp.2018.04.05.fc6db7bd-f16b-43e5-aa2d-1d6e2a66c57c"
 # (match ID, response file); the variants stand in for two further matches.
 REPLAYS = [(MATCH, f"{MATCH}.json"), (f"{MATCH}.blind", f"{MATCH}.blind.json"),

@@ -24,7 +24,7 @@ class ReplayValueError : public std::runtime_error {
 };
 
 struct ReplaySchema {
-  double scale;  // centimetres per position unit, finite and > 0
+  double scale;         // centimetres per position unit, finite and > 0
   std::int64_t width;   // map width in centimetres, > 0
   std::int64_t height;  // map height in centimetres, > 0
 };

@@ -89,8 +89,7 @@ class Collector : public collector_uploader::UploadHost {
   // archive index, then replaces `entries`. entry: an archive entry without
   // the collector members; body: the replay response's bytes. Call it with
   // `lock` held.
-  void commit_entry(const std::string& match_id, const common::Json& entry,
-                    std::string_view body);
+  void commit_entry(const std::string& match_id, const common::Json& entry, std::string_view body);
 
   // Operations of the collection run (start).
 
@@ -170,7 +169,7 @@ class Collector : public collector_uploader::UploadHost {
   std::map<std::string, UploadTicket> upload_tickets;
   std::string message{INITIAL_MESSAGE};
   std::vector<std::string> logs;
-  common::Json entries;  // match ID -> archive entry, in index order
+  common::Json entries;                          // match ID -> archive entry, in index order
   collector_metadata::RankRecords rank_records;  // opened before the index is read
 
  private:
