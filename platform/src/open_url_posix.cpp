@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/open_url.h"
@@ -11,7 +12,10 @@ extern char** environ;
 
 namespace platform {
 
-void open_url(const std::string& url) {
+bool open_url(const std::string& url) {
+  // Without a graphical session xdg-open can only fall back to a text browser
+  // on the console, or fail.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   // xdg-open found on PATH and started directly (no shell reads the URL); its
   // output would only clutter the console.
   posix_spawn_file_actions_t actions;
@@ -24,9 +28,10 @@ void open_url(const std::string& url) {
   pid_t child = 0;
   const int failed = posix_spawnp(&child, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed) return;
+  if (failed) return false;
   // Reap the opener whenever it ends, without holding up the caller.
   std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return true;
 }
 
 }  // namespace platform

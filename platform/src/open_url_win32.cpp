@@ -6,8 +6,11 @@
 
 namespace platform {
 
-void open_url(const std::string& url) {
-  ShellExecuteW(nullptr, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool open_url(const std::string& url) {
+  // Values above 32 mean the shell started the handler.
+  const HINSTANCE result =
+      ShellExecuteW(nullptr, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ int run(int argc, char** argv) {
       home,
       bundled_page_files(home),
       [] { return platform::make_http_client(); },
-      [](const std::string& url) { platform::open_url(url); },
+      [](const std::string& url) { return platform::open_url(url); },
       [](std::string_view text) { platform::show_warning(DIALOG_CAPTION, text); },
       std::cout,
       std::cerr,

@@ -1,6 +1,7 @@
 #include "replay_collector/startup.h"
 
 #include <optional>
+#include <ostream>
 
 #include "archive_choice.h"
 #include "collector_uploader/upload_sender.h"
@@ -20,6 +21,12 @@ constexpr std::string_view PORT_WARNING =
     "다른 동기화 실행기가 연결 포트 8765를 사용 중입니다. 기존 수집 창을 닫고 다시 실행하세요.";
 constexpr std::string_view ARCHIVE_WARNING =
     "기존 보관 목록을 열지 못했습니다. 파일을 삭제하지 말고 관리자에게 문의하세요.";
+
+constexpr std::string_view SERVING_LINE =
+    "수집기가 실행 중입니다: http://127.0.0.1:8765/ (끝내려면 페이지의 \"수집기 종료\" 또는 "
+    "이 창에서 Ctrl+C)";
+constexpr std::string_view NO_BROWSER_LINE =
+    "브라우저를 열지 못했습니다. 브라우저 주소창에 http://127.0.0.1:8765/ 을 입력하세요.";
 
 common::ArgParser command_line() {
   common::ArgParser parser("replay_collector",
@@ -102,7 +109,11 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
     return 1;
   }
 
-  if (open_page) services.open_browser(std::string(BASE_URL));
+  // The console says where the page is, above all when no browser opened it.
+  services.out << SERVING_LINE << std::endl;
+  if (open_page && !services.open_browser(std::string(BASE_URL))) {
+    services.out << NO_BROWSER_LINE << std::endl;
+  }
 
   Collector& collector = *prepared.collector;
   if (!options.flag("--no-auto") && archive_holds_matches(collector)) {

@@ -22,6 +22,9 @@ def pytest_configure(config):
     if not namespace.inside():
         raise pytest.UsageError("run the end-to-end suite through tests/e2e/run_in_namespace.sh "
                                 "(a private network namespace keeps port 8765 to the tests)")
+    # No collector under test may open a real browser window.
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        os.environ.pop(name, None)
 
 
 @pytest.fixture(scope="session")

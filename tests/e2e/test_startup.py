@@ -39,6 +39,23 @@ def test_check_report_without_self_check_is_ignored(program, tmp_path):
     assert not (tmp_path / "r.json").exists()
 
 
+SERVING_LINE = ('수집기가 실행 중입니다: http://127.0.0.1:8765/ (끝내려면 페이지의 "수집기 종료" 또는 '
+                '이 창에서 Ctrl+C)')
+NO_BROWSER_LINE = "브라우저를 열지 못했습니다. 브라우저 주소창에 http://127.0.0.1:8765/ 을 입력하세요."
+
+
+@pytest.mark.parametrize("open_page, lines", [
+    (False, [SERVING_LINE]),
+    # The suite's namespace has no desktop: nothing can open a browser there.
+    (True, [SERVING_LINE, NO_BROWSER_LINE]),
+])
+def test_start_tells_where_the_page_is(program, open_page, lines):
+    program.start("--no-auto", open_page=open_page)
+    assert program.exit() == 0
+    out, _ = program.process.communicate()
+    assert out.decode().splitlines() == lines
+
+
 def test_help_and_usage_errors(program):
     help_result = program.run("--help")
     assert help_result.returncode == 0

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Best effort: a system without a browser opener does nothing; never fails.
-void open_url(const std::string& url);
+// Best effort, never fails: false when no browser could be asked to open it
+// (no desktop, no opener), so that the caller can tell the user where to go.
+bool open_url(const std::string& url);
 
 }  // namespace platform

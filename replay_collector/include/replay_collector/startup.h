@@ -24,7 +24,7 @@ struct StartupServices {
   std::filesystem::path home;  // the program folder
   const PageFiles& pages;
   std::function<std::unique_ptr<platform::HttpClient>()> make_http_client;
-  std::function<void(const std::string& url)> open_browser;
+  std::function<bool(const std::string& url)> open_browser;  // false: not opened
   std::function<void(std::string_view text)> show_warning;
   std::ostream& out;
   std::ostream& err;
