@@ -29,7 +29,14 @@ function(collector_module name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_tests PRIVATE ${name} test_support GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS unit)
+    if(CMAKE_CROSSCOMPILING)
+      # Each start of the emulator (Wine) is slow: one test per executable,
+      # and nothing run at build time to list the cases.
+      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests PROPERTIES LABELS unit)
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+                           PROPERTIES LABELS unit)
+    endif()
   endif()
 endfunction()
