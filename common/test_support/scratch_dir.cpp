@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,7 +25,9 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   if (info && info->result()->Failed()) {
-    std::fprintf(stderr, "scratch folder kept: %s\n", path_.c_str());
+    // UTF-8 on every system (a Windows path is UTF-16).
+    const std::u8string kept = path_.u8string();
+    std::fprintf(stderr, "scratch folder kept: %s\n", reinterpret_cast<const char*>(kept.c_str()));
     return;
   }
   std::error_code ignored;
