@@ -18,6 +18,23 @@ bool same_name(const std::string& a, const std::string& b) {
   });
 }
 
+// The scheme of an absolute URL in lower case; empty when there is none.
+std::string scheme_of(const std::string& url) {
+  const auto end = url.find("://");
+  if (end == std::string::npos) return {};
+  std::string scheme = url.substr(0, end);
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme;
+}
+
+// Only to HTTP(S), and never from an encrypted exchange to a plain one: what
+// the first request was promised must hold for the whole chain.
+bool may_go(const std::string& from, const std::string& to) {
+  const std::string target = scheme_of(to);
+  if (target != "http" && target != "https") return false;
+  return !(scheme_of(from) == "https" && target == "http");
+}
+
 void drop_header(HttpRequest& request, const std::string& name) {
   std::erase_if(request.headers, [&](const auto& header) { return same_name(header.first, name); });
 }
@@ -46,7 +63,7 @@ HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchan
   for (int followed = 0;; ++followed) {
     HopReply reply = exchange(hop);
     if (!is_followed_status(reply.status) || reply.location.empty() ||
-        followed >= request.max_redirects) {
+        followed >= request.max_redirects || !may_go(hop.url, reply.location)) {
       return HttpResponse{reply.status, std::move(reply.body)};
     }
     hop = next_hop(hop, reply.status, reply.location);

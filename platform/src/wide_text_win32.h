@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 to UTF-16 for the wide-character Windows calls.
+// UTF-8 and UTF-16 for the wide-character Windows calls.
 #include <windows.h>
 
 #include <string>
@@ -14,6 +14,16 @@ inline std::wstring widen(std::string_view utf8) {
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
   return wide;
+}
+
+inline std::string narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
 }
 
 }  // namespace platform

@@ -31,7 +31,8 @@ struct HttpRequest {
   // connection closed.
   std::size_t max_body_bytes = std::numeric_limits<std::size_t>::max();
   // Statuses 301, 302, 303 and 307 are followed at most this many times in a
-  // row; 0 never follows. A longer chain returns the last redirect response.
+  // row; 0 never follows. A longer chain returns the last redirect response,
+  // and so does a redirect to anything but http(s) or from https to http.
   // 307 repeats the request; the others continue with a GET without body.
   // An Authorization header is never carried across a redirect.
   int max_redirects = 0;
