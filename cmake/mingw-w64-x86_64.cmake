@@ -30,8 +30,9 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # user's ~/.wine), without its debug chatter and without offering to install
 # Mono or Gecko into a fresh prefix. Debian puts wine64 outside PATH.
 find_program(WINE64_PROGRAM NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+set(WINE_ENVIRONMENT WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 if(WINE64_PROGRAM AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-          ${WINE64_PROGRAM})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env ${WINE_ENVIRONMENT} ${WINE64_PROGRAM})
 endif()

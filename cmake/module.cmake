@@ -33,7 +33,7 @@ function(collector_module name)
       # Each start of the emulator (Wine) is slow: one test per executable,
       # and nothing run at build time to list the cases.
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
-      set_tests_properties(${name}_tests PROPERTIES LABELS unit)
+      set_tests_properties(${name}_tests PROPERTIES LABELS unit FIXTURES_REQUIRED wine)
     else()
       gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS unit)
