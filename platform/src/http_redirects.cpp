@@ -71,8 +71,13 @@ HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchan
 }
 
 void check_header_fields(const HttpRequest& request) {
+  // Visible ASCII, spaces and tabs only: no line of its own, and nothing that
+  // one client would send as UTF-8 and another as ISO-8859-1 (WinHTTP).
   auto bad = [](const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && byte != '\t') || byte >= 0x7F;
+    });
   };
   for (const auto& [name, value] : request.headers) {
     if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos) {

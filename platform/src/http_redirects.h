@@ -20,7 +20,8 @@ using Exchange = std::function<HopReply(const HttpRequest& hop)>;
 
 HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange);
 
-// Request headers must not be able to add lines of their own.
+// Request headers must not be able to add lines of their own, and hold
+// visible ASCII only (fails with std::invalid_argument).
 void check_header_fields(const HttpRequest& request);
 
 // Whether the request carries a header of this name (letter case ignored).

@@ -238,12 +238,23 @@ TEST_P(HttpClientTest, ABreakAfterTheRequestIsAnIoErrorButNotANetworkFailure) {
   EXPECT_EQ(s.server->requests().size(), 1u);
 }
 
-TEST_P(HttpClientTest, HeaderFieldsCannotAddLines) {
+TEST_P(HttpClientTest, HeaderFieldsCannotAddLinesAndHoldOnlyVisibleAscii) {
   const LoopbackSite s = site(answer(200, "unused"));
-  HttpRequest request = get(s.url("/"));
-  request.headers = {{"User-Agent", "a\r\nCookie: x"}};
-  EXPECT_THROW(s.client->send(request), std::invalid_argument);
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"User-Agent", "a\r\nCookie: x"},
+        {"User-Agent", "a\nb"},
+        {"Authorization", "Bearer \xED\x95\x9C"},
+        {"X-\xC3\xA9", "1"},
+        {"Bad:Name", "1"},
+        {"", "1"}}) {
+    HttpRequest request = get(s.url("/"));
+    request.headers = {{name, value}};
+    EXPECT_THROW(s.client->send(request), std::invalid_argument) << name << ": " << value;
+  }
   EXPECT_TRUE(s.server->requests().empty());
+  HttpRequest tabbed = get(s.url("/"));
+  tabbed.headers = {{"X-Note", "a\tb ~"}};
+  EXPECT_EQ(s.client->send(tabbed).status, 200);
 }
 
 }  // namespace

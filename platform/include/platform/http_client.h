@@ -19,9 +19,10 @@ struct HttpRequest {
   // "GET" or "POST".
   std::string method = "GET";
   std::string url;
-  // Sent as given; the client adds only what a plain HTTP/1.1 client sends:
-  // Host, Content-Length for a POST, "Accept-Encoding: identity" and
-  // "Connection: close". No cookie or credential is ever added.
+  // Sent as given (visible ASCII only); the client adds only what a plain
+  // HTTP/1.1 client sends: Host, Content-Length for a POST,
+  // "Accept-Encoding: identity" and "Connection: close". No cookie or
+  // credential is ever added.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds connect_timeout{30000};
