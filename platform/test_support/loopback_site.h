@@ -26,10 +26,6 @@ std::vector<std::string> loopback_schemes();
 // where a test must say so.
 bool running_under_wine();
 
-// Removes what would send loopback tests through a proxy: the proxy
-// variables of the environment, which libcurl reads (WinHTTP does not).
-void clear_proxy_environment();
-
 LoopbackSite open_loopback_site(const std::string& scheme, RequestHandler handler);
 
 namespace detail {

@@ -77,4 +77,8 @@ class SilentListener {
 // A loopback port on which nothing listens (connections are refused).
 int closed_port();
 
+// Removes what would send loopback tests through a proxy: the proxy
+// variables of the environment, which libcurl reads (WinHTTP does not).
+void clear_proxy_environment();
+
 }  // namespace test_support
