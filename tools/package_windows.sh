@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install_deps.sh
 bash tools/install_windows_deps.sh
 
 cmake --preset windows ${BRIDGE_HOST:+-DBRIDGE_HOST=$BRIDGE_HOST} >/dev/null

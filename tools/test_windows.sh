@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install_deps.sh
 bash tools/install_windows_deps.sh
 
 cmake --preset windows >/dev/null

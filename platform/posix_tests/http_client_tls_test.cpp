@@ -19,8 +19,6 @@ using test_support::ReceivedRequest;
 using test_support::TlsTestServer;
 using ::testing::Pair;
 
-constexpr std::chrono::milliseconds SHORT_WAIT{300};
-
 class HttpClientTlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -39,11 +37,7 @@ class HttpClientTlsTest : public ::testing::Test {
     return "https://127.0.0.1:" + std::to_string(server.port()) + path;
   }
   static HttpRequest get(const std::string& target) {
-    HttpRequest request;
-    request.url = target;
-    request.connect_timeout = SHORT_WAIT;
-    request.idle_timeout = SHORT_WAIT;
-    return request;
+    return test_support::get_with_short_waits(target);
   }
 
   static inline std::unique_ptr<test_support::TestCertificateAuthority> ca_;

@@ -119,16 +119,12 @@ class WinHttpClient : public HttpClient {
   }
 
   HttpResponse send(const HttpRequest& request) override {
-    detail::check_header_fields(request);
     return detail::follow_redirects(request,
                                     [this](const HttpRequest& hop) { return exchange(hop); });
   }
 
  private:
   detail::HopReply exchange(const HttpRequest& request) const {
-    if (request.method != "GET" && request.method != "POST") {
-      throw std::invalid_argument("unsupported HTTP method: " + request.method);
-    }
     if (request.body.size() > (std::numeric_limits<DWORD>::max)()) {
       throw std::invalid_argument("request body too large");
     }

@@ -51,25 +51,6 @@ HttpRequest next_hop(const HttpRequest& previous, int status, const std::string&
   return hop;
 }
 
-}  // namespace
-
-bool has_header(const HttpRequest& request, const std::string& name) {
-  return std::any_of(request.headers.begin(), request.headers.end(),
-                     [&](const auto& header) { return same_name(header.first, name); });
-}
-
-HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange) {
-  HttpRequest hop = request;
-  for (int followed = 0;; ++followed) {
-    HopReply reply = exchange(hop);
-    if (!is_followed_status(reply.status) || reply.location.empty() ||
-        followed >= request.max_redirects || !may_go(hop.url, reply.location)) {
-      return HttpResponse{reply.status, std::move(reply.body)};
-    }
-    hop = next_hop(hop, reply.status, reply.location);
-  }
-}
-
 void check_header_fields(const HttpRequest& request) {
   // Visible ASCII, spaces and tabs only: no line of its own, and nothing that
   // one client would send as UTF-8 and another as ISO-8859-1 (WinHTTP).
@@ -83,6 +64,29 @@ void check_header_fields(const HttpRequest& request) {
     if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos) {
       throw std::invalid_argument("invalid HTTP header field");
     }
+  }
+}
+
+}  // namespace
+
+bool has_header(const HttpRequest& request, const std::string& name) {
+  return std::any_of(request.headers.begin(), request.headers.end(),
+                     [&](const auto& header) { return same_name(header.first, name); });
+}
+
+HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange) {
+  if (request.method != "GET" && request.method != "POST") {
+    throw std::invalid_argument("unsupported HTTP method: " + request.method);
+  }
+  check_header_fields(request);
+  HttpRequest hop = request;
+  for (int followed = 0;; ++followed) {
+    HopReply reply = exchange(hop);
+    if (!is_followed_status(reply.status) || reply.location.empty() ||
+        followed >= request.max_redirects || !may_go(hop.url, reply.location)) {
+      return HttpResponse{reply.status, std::move(reply.body)};
+    }
+    hop = next_hop(hop, reply.status, reply.location);
   }
 }
 

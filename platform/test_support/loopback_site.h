@@ -22,6 +22,10 @@ struct LoopbackSite {
 
 std::vector<std::string> loopback_schemes();
 
+// A GET of the URL whose connect and idle waits are short enough for tests
+// that wait for a time-out.
+platform::HttpRequest get_with_short_waits(const std::string& url);
+
 // True when the test runs under Wine, whose WinHTTP differs from Windows'
 // where a test must say so.
 bool running_under_wine();

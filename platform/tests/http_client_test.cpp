@@ -20,8 +20,6 @@ using test_support::ScriptedReply;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
-constexpr std::chrono::milliseconds SHORT_WAIT{300};
-
 class HttpClientTest : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() { test_support::clear_proxy_environment(); }
@@ -30,11 +28,7 @@ class HttpClientTest : public ::testing::TestWithParam<std::string> {
     return test_support::open_loopback_site(GetParam(), std::move(handler));
   }
   static HttpRequest get(const std::string& target) {
-    HttpRequest request;
-    request.url = target;
-    request.connect_timeout = SHORT_WAIT;
-    request.idle_timeout = SHORT_WAIT;
-    return request;
+    return test_support::get_with_short_waits(target);
   }
   static std::string host_of(const LoopbackSite& site) {
     return "127.0.0.1:" + std::to_string(site.server->port());
