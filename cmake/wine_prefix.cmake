@@ -9,6 +9,8 @@ set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
 set(ENV{WINEDLLOVERRIDES} mscoree,mshtml=)
 if(ACTION STREQUAL "start")
+  # The server starts only in an existing folder; wineboot fills it.
+  file(MAKE_DIRECTORY ${PREFIX})
   execute_process(COMMAND ${WINESERVER} -p INPUT_FILE /dev/null OUTPUT_FILE /dev/null
                   ERROR_FILE /dev/null RESULT_VARIABLE server)
   execute_process(COMMAND ${WINE64} wineboot INPUT_FILE /dev/null OUTPUT_FILE /dev/null

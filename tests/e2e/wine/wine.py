@@ -38,6 +38,8 @@ class Wine:
         quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
                  "stderr": subprocess.DEVNULL}
         subprocess.run([self.wineserver, "-k"], **quiet)
+        # The server starts only in an existing folder; wineboot fills it.
+        self.prefix.mkdir(parents=True, exist_ok=True)
         subprocess.run([self.wineserver, "-p"], check=True, **quiet)
         subprocess.run([self.wine64, "wineboot"], check=True, timeout=300, **quiet)
 
