@@ -155,9 +155,11 @@ class WinHttpClient : public HttpClient {
     // The wait for the answer's head has a limit of its own (90 s by default,
     // none at all in some implementations): one wait, like any other.
     set_option(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(idle_ms));
-    set_option(handle, WINHTTP_OPTION_DISABLE_FEATURE,
-               WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS |
-                   WINHTTP_DISABLE_AUTHENTICATION | WINHTTP_DISABLE_KEEP_ALIVE);
+    // "Connection: close" (header_block) already ends the connection with
+    // the exchange; asking WinHTTP for that too could send the header twice.
+    set_option(
+        handle, WINHTTP_OPTION_DISABLE_FEATURE,
+        WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION);
     set_option(handle, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
     const std::wstring headers = header_block(request);
     if (!WinHttpAddRequestHeaders(handle, headers.c_str(), static_cast<DWORD>(headers.size()),
