@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the browser tests of the collector page need (run as root):
-# Debian's chromium and the locked node packages of tests/ui.
+# Installs what the browser tests of the collector page and of the companion
+# extension need (run as root): Debian's chromium and the locked node
+# packages of tests/ui.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# fonts-noto-cjk: Korean glyphs for the screenshots.
-packages=(chromium fonts-noto-cjk)
+# fonts-noto-cjk: Korean glyphs for the screenshots. libnss3-tools: certutil,
+# which makes the NSS database through which Chromium trusts the test CA.
+packages=(chromium fonts-noto-cjk libnss3-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
