@@ -88,7 +88,7 @@ async function handOver(nonce) {
       const retry = await CollectorClient.postMatches(COLLECTOR_ORIGIN, nonce, HandOver.body(account, false));
       if (retry.outcome !== 'invalid') [result, ranksDropped] = [retry, true];
     }
-    if (result.outcome === 'unreachable') return;
+    if (result.outcome === 'unreachable') return; // gone: the next check shows it, the list is tried again
     round.sent.set(account.key, [...new Set([...sent, ...account.ids])]);
     await recordResult(account, result, ranksDropped);
   }

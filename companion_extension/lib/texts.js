@@ -14,7 +14,6 @@ const Texts = {
     accepted: '수집기가 받았습니다',
     refused: '수집기가 거절했습니다',
     invalid: '보내지 못했습니다',
-    unreachable: '수집기에 연결하지 못했습니다',
   },
   ranksDropped: '티어 정보를 수집기가 받지 않아 경기 목록만 보냈습니다.',
   scan: {
