@@ -20,6 +20,14 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The locked packages run on Node 18 (Debian 12's) and later.
+required=$(sed -n 's/.*"node": *">=\([0-9]*\)".*/\1/p' tests/ui/package.json | head -n 1)
+major=$(node --version | sed 's/^v\([0-9]*\).*/\1/')
+if ((major < required)); then
+  echo "The browser tests need Node.js $required or later; this machine has $(node --version)." >&2
+  exit 1
+fi
+
 # playwright-core never downloads a browser of its own; the tests use /usr/bin/chromium.
 cd tests/ui
-npm ci --prefer-offline --no-audit --no-fund --loglevel=error
+npm ci --prefer-offline --no-audit --no-fund
