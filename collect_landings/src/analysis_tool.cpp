@@ -39,7 +39,7 @@ common::ArgParser tool_parser() {
   parser.add_option("--decoded", "디코딩한 리플레이 JSON을 쓸 경로 (기본: replay_decoded.json)");
   parser.add_option("--csv", "착지 좌표 CSV를 쓸 경로 (기본: landings.csv)");
   parser.add_option("--aircraft-csv", "비행기 동선 CSV를 쓸 경로 (기본: aircraft_path.csv)");
-  parser.add_option("--svg", "착지 지도 SVG를 쓸 경로 (주면 씁니다)");
+  parser.add_option("--svg", "착지 지도 SVG를 쓸 경로 (없으면 쓰지 않음)");
   parser.add_option("--match-id", "모든 행에 쓸 경기 ID (없으면 파일 이름에서 추정)");
   return parser;
 }
