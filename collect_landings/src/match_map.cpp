@@ -9,8 +9,8 @@
 #include "collect_landings/landing_estimation.h"
 #include "collect_landings/movement_paths.h"
 #include "collect_landings/replay_schema.h"
-#include "common/utf8.h"
-#include "number_text.h"
+#include "map_legend.h"
+#include "map_style.h"
 #include "replay_values.h"
 #include "svg_text.h"
 #include "team_palette.h"
@@ -20,17 +20,6 @@ namespace {
 
 using common::Json;
 
-// The picture in pixels: the map's longer side takes MAP_PX, the title
-// stands above the map and the legend right of it.
-constexpr double MAP_PX = 900;
-constexpr double MARGIN_PX = 28;
-constexpr double HEADER_PX = 100;
-constexpr double GAP_PX = 28;
-constexpr double LEGEND_PX = 340;
-constexpr double LEGEND_ROW_PX = 24;
-constexpr double TEAM_ROW_PX = 18;
-constexpr std::size_t TEAM_COLUMNS = 3;
-constexpr std::int64_t KILOMETRE_CM = 100000;
 // A map far larger than any real one gets a coarser grid (10 km, 100 km...)
 // instead of millions of lines.
 constexpr std::int64_t MAX_GRID_LINES = 50;
@@ -38,24 +27,6 @@ constexpr std::int64_t MAX_GRID_LINES = 50;
 // and the document's title keep them whole.
 constexpr std::size_t MATCH_ID_SHOWN = 150;
 constexpr std::size_t MAP_ID_SHOWN = 60;
-constexpr std::size_t TEAM_ID_SHOWN = 8;
-
-constexpr std::string_view FONTS =
-    "'Noto Sans CJK KR', 'Malgun Gothic', 'Apple SD Gothic Neo', sans-serif";
-constexpr std::string_view LAND_COLOUR = "#f3efe4";
-constexpr std::string_view GRID_COLOUR = "#d6cfbd";
-constexpr std::string_view BORDER_COLOUR = "#8a8170";
-constexpr std::string_view AIRCRAFT_COLOUR = "#2b2b2b";
-constexpr std::string_view OUTLINE_COLOUR = "#1a1a1a";
-constexpr std::string_view HOLLOW_COLOUR = "#ffffff";
-constexpr std::string_view SAMPLE_COLOUR = "#6b6b6b";  // the legend's marks
-constexpr std::string_view TEXT_COLOUR = "#222222";
-constexpr std::string_view QUIET_TEXT_COLOUR = "#6b6b6b";
-
-std::string shortened(const std::string& text, std::size_t shown) {
-  if (common::count_code_points(text) <= shown) return text;
-  return common::truncate_code_points(text, shown - 1) + "…";
-}
 
 std::int64_t whole(const Json& value) { return value.get<std::int64_t>(); }
 
@@ -67,59 +38,6 @@ std::string point(const Json& x_cm, const Json& y_cm) {
 }
 
 std::string title(const std::string& text) { return "<title>" + xml_escaped(text) + "</title>"; }
-
-// A line of text; anchor and weight only when given.
-std::string text_line(double x, double y, double size, std::string_view colour,
-                      const std::string& text, std::string_view anchor = {},
-                      std::string_view weight = {}) {
-  SvgElement element("text");
-  element.set("x", x).set("y", y).set("font-size", size).set("fill", colour);
-  if (!anchor.empty()) element.set("text-anchor", anchor);
-  if (!weight.empty()) element.set("font-weight", weight);
-  return element.around(xml_escaped(text));
-}
-
-std::string kilometres(std::int64_t centimetres) {
-  return general_number_text(static_cast<double>(centimetres) / KILOMETRE_CM);
-}
-
-// The marks of the map, drawn alike on the map (in metres) and in the legend
-// (in pixels): `unit` is the length of one pixel of the picture.
-struct Marks {
-  double unit;
-
-  // Paints a landing mark on a circle whose place the caller set: filled for
-  // high confidence, hollow otherwise.
-  SvgElement& landing(SvgElement& circle, bool high, std::string_view colour) const {
-    circle.set("r", 5 * unit);
-    if (high)
-      return circle.set("fill", colour).set("stroke", OUTLINE_COLOUR).set("stroke-width", unit);
-    return circle.set("fill", HOLLOW_COLOUR).set("stroke", colour).set("stroke-width", 2.5 * unit);
-  }
-
-  // A cross centred on (x, y); the path data.
-  std::string cross(double x, double y) const {
-    const double arm = 4 * unit;
-    const std::string left = svg_number(x - arm), right = svg_number(x + arm);
-    const std::string top = svg_number(y - arm), bottom = svg_number(y + arm);
-    return "M" + left + "," + top + "L" + right + "," + bottom + "M" + left + "," + bottom + "L" +
-           right + "," + top;
-  }
-
-  // An arrowhead with its tip at (x, y), pointing along the unit vector
-  // (dx, dy); the polygon's points.
-  std::string arrowhead(double x, double y, double dx, double dy) const {
-    const double base_x = x - dx * 16 * unit, base_y = y - dy * 16 * unit;
-    const double half = 7 * unit;
-    return svg_number(x) + "," + svg_number(y) + " " + svg_number(base_x - dy * half) + "," +
-           svg_number(base_y + dx * half) + " " + svg_number(base_x + dy * half) + "," +
-           svg_number(base_y - dx * half);
-  }
-
-  double aircraft_width() const { return 3 * unit; }
-  double drop_width() const { return 1.5 * unit; }
-  double jump_width() const { return 2 * unit; }
-};
 
 // Where the map lies in the picture, and the lengths inside it.
 struct MapFrame {
@@ -245,10 +163,6 @@ std::string aircraft(const MapFrame& frame, const std::vector<Json>& rows) {
   return out + "</g>\n";
 }
 
-std::string team_label(const std::string& team) {
-  return team.empty() ? "팀 없음" : "팀 " + shortened(team, TEAM_ID_SHOWN);
-}
-
 std::string player_title(const Json& row, const Json* entry) {
   const std::string name = value_text(row.at("player_name"));
   const std::string clan = value_text(row.at("clan_tag"));
@@ -349,116 +263,6 @@ std::string player_layers(const MapFrame& frame, const std::vector<Player>& play
   return out + "</g>\n";
 }
 
-struct Counts {
-  std::size_t high = 0;
-  std::size_t low = 0;
-};
-
-enum class LegendMark { aircraft, jump, drop, high, low, grid };
-
-// A mark of the legend in pixels, in the 30 pixels right of `x`, centred on
-// the height `y`.
-std::string legend_mark(LegendMark kind, double x, double y) {
-  const Marks marks{1};
-  switch (kind) {
-    case LegendMark::aircraft:
-      return SvgElement("line")
-                 .set("x1", x)
-                 .set("y1", y)
-                 .set("x2", x + 20)
-                 .set("y2", y)
-                 .set("stroke", AIRCRAFT_COLOUR)
-                 .set("stroke-width", marks.aircraft_width())
-                 .empty() +
-             SvgElement("polygon")
-                 .set("points", marks.arrowhead(x + 30, y, 1, 0))
-                 .set("fill", AIRCRAFT_COLOUR)
-                 .empty();
-    case LegendMark::jump:
-      return SvgElement("path")
-          .set("d", marks.cross(x + 15, y))
-          .set("stroke", SAMPLE_COLOUR)
-          .set("stroke-width", marks.jump_width())
-          .set("stroke-linecap", "round")
-          .empty();
-    case LegendMark::drop:
-      return SvgElement("polyline")
-          .set("points", svg_number(x) + "," + svg_number(y + 5) + " " + svg_number(x + 12) + "," +
-                             svg_number(y - 3) + " " + svg_number(x + 30) + "," + svg_number(y))
-          .set("fill", "none")
-          .set("stroke", SAMPLE_COLOUR)
-          .set("stroke-width", marks.drop_width())
-          .empty();
-    case LegendMark::high:
-    case LegendMark::low: {
-      SvgElement circle("circle");
-      circle.set("cx", x + 15).set("cy", y);
-      return marks.landing(circle, kind == LegendMark::high, SAMPLE_COLOUR).empty();
-    }
-    case LegendMark::grid:
-      break;
-  }
-  return SvgElement("rect")
-             .set("x", x + 6)
-             .set("y", y - 9)
-             .set("width", 18.0)
-             .set("height", 18.0)
-             .set("fill", LAND_COLOUR)
-             .set("stroke", GRID_COLOUR)
-             .empty() +
-         SvgElement("line")
-             .set("x1", x + 15)
-             .set("y1", y - 9)
-             .set("x2", x + 15)
-             .set("y2", y + 9)
-             .set("stroke", GRID_COLOUR)
-             .empty();
-}
-
-double legend_height(std::size_t teams) {
-  const std::size_t team_rows = (teams + TEAM_COLUMNS - 1) / TEAM_COLUMNS;
-  return 20 + 6 * LEGEND_ROW_PX + 16 + 20 + static_cast<double>(team_rows) * TEAM_ROW_PX;
-}
-
-std::string legend(double left, const MapFrame& frame, const TeamPalette& palette,
-                   const Counts& counts) {
-  std::string out = SvgElement("g").set("id", "legend").start();
-  double y = HEADER_PX + 8;
-  out += text_line(left, y, 14, TEXT_COLOUR, "범례", {}, "bold");
-  y += 20;
-  const std::pair<LegendMark, std::string> items[] = {
-      {LegendMark::aircraft, "수송기 경로 (화살표: 비행 방향)"},
-      {LegendMark::jump, "점프 지점 (수송기에서 뛰어내린 곳)"},
-      {LegendMark::drop, "강하 경로 (점프에서 착지까지)"},
-      {LegendMark::high, "착지 · 고신뢰 " + std::to_string(counts.high) + "명 (속도 전환 탐지)"},
-      {LegendMark::low, "착지 · 저신뢰 " + std::to_string(counts.low) + "명 (시간 기반 추정)"},
-      {LegendMark::grid, "격자 간격 " + kilometres(frame.grid_step_cm) + " km"},
-  };
-  for (const auto& [kind, label] : items) {
-    out += legend_mark(kind, left, y) + text_line(left + 40, y + 4, 12, TEXT_COLOUR, label);
-    y += LEGEND_ROW_PX;
-  }
-  y += 16;
-  out += text_line(left, y, 13, TEXT_COLOUR,
-                   "팀 색상 (" + std::to_string(palette.teams().size()) + "팀)", {}, "bold");
-  y += 20;
-  const double column_px = LEGEND_PX / TEAM_COLUMNS;
-  for (std::size_t i = 0; i < palette.teams().size(); ++i) {
-    const TeamPalette::Team& team = palette.teams()[i];
-    const double x = left + column_px * static_cast<double>(i % TEAM_COLUMNS);
-    const double row_y = y + TEAM_ROW_PX * static_cast<double>(i / TEAM_COLUMNS);
-    out += SvgElement("circle")
-               .set("class", "team-colour")
-               .set("cx", x + 6)
-               .set("cy", row_y - 4)
-               .set("r", 5.0)
-               .set("fill", team.colour)
-               .empty() +
-           text_line(x + 16, row_y, 11, TEXT_COLOUR, team_label(team.id));
-  }
-  return out + "</g>\n";
-}
-
 std::string header(const std::string& match_id, const std::string& map_id, const MapFrame& frame,
                    std::size_t players) {
   return text_line(MARGIN_PX, 32, 20, TEXT_COLOUR, "착지 지도 · " + shortened(map_id, MAP_ID_SHOWN),
@@ -480,7 +284,7 @@ std::string match_map_svg(const Json& replay, const std::string& match_id,
   const MapFrame frame(schema.width, schema.height);
 
   std::vector<std::string> team_ids;
-  Counts counts;
+  LandingCounts counts;
   for (const Json& row : landing_rows) {
     team_ids.push_back(value_text(row.at("team_id")));
     ++(is_high(row) ? counts.high : counts.low);
@@ -531,7 +335,7 @@ std::string match_map_svg(const Json& replay, const std::string& match_id,
              .set("fill", "none")
              .set("stroke", BORDER_COLOUR)
              .empty();
-  out += legend(legend_left, frame, palette, counts) + "</svg>\n";
+  out += legend(legend_left, frame.grid_step_cm, palette, counts) + "</svg>\n";
   return out;
 }
 
