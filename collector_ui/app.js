@@ -30,7 +30,7 @@
 
   // [label, tone, detail] per phase; the detail never repeats a log line.
   const PHASES = {
-    ready: ['준비됨', 'idle', '경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.'],
+    ready: ['준비됨', 'idle', '아직 시작한 수집이 없습니다.'],
     connecting: ['Bridge 연결 대기 중', 'busy', '확장 기능이 경기 목록을 보내면 바로 내려받습니다.'],
     downloading: ['내려받는 중', 'busy', '경기를 하나씩 내려받아 확인한 뒤 보관합니다.'],
     needs_setup: ['연결 확인 필요', 'warn', ''],
@@ -277,8 +277,8 @@
     lastPhase: null,
     wasBusy: false,
     firstState: true,
-    ownStart: null,     // a run this page just started: {kind, nickname, ids}
-    run: null,          // the current or last run: {origin, kind, nickname}
+    ownStart: null,     // a run this page just started: {nickname, reveal}
+    run: null,          // the current or last run: {origin, nickname, reveal}
     justEnded: false,   // the snapshot just shown ended a run
     stopRequested: false,
     handOverSeen: false,
@@ -557,7 +557,7 @@
       let origin = 'outside';
       if (page.inFlight.has('run')) origin = 'page';
       else if (page.firstState) origin = s.phase === 'connecting' && waitKind(s) === 'scan' ? 'startup' : 'earlier';
-      page.run = { origin, kind: null, nickname: '' };
+      page.run = { origin, nickname: '', reveal: false };
     }
     if (s.busy !== true) page.stopRequested = false;
     if (page.justEnded && page.run && page.run.origin === 'page') page.run.reveal = true;
@@ -1091,9 +1091,10 @@
     announce(message);
   }
 
-  async function beginRun(path, body, own) {
+  // nickname: the one a retry of this run's failures posts again.
+  async function beginRun(path, body, nickname) {
     await post(path, body);
-    page.ownStart = { ...own, reveal: true };
+    page.ownStart = { nickname, reveal: true };
     page.stopRequested = false;
   }
 
@@ -1101,7 +1102,7 @@
     const links = $('links').value;
     const nickname = $('nickname').value;
     act('run', showRefusal, async () => {
-      await beginRun('/api/collect', { links, nickname }, { kind: 'links', nickname });
+      await beginRun('/api/collect', { links, nickname }, nickname);
       announce('수집을 시작했습니다.');
     });
   }
@@ -1111,14 +1112,14 @@
     if (ids.length === 0) return;
     const nickname = page.run && page.run.origin === 'page' ? page.run.nickname || '' : '';
     act('run', showCollectError, async () => {
-      await beginRun('/api/collect', { links: ids.join('\n'), nickname }, { kind: 'retry', nickname });
+      await beginRun('/api/collect', { links: ids.join('\n'), nickname }, nickname);
       announce(`실패한 경기 ${ids.length}개를 다시 시도합니다.`);
     });
   }
 
-  function startWait(path, kind, text) {
+  function startWait(path, text) {
     act('run', showCollectError, async () => {
-      await beginRun(path, {}, { kind, nickname: '' });
+      await beginRun(path, {}, '');
       announce(text);
     });
   }
@@ -1375,8 +1376,8 @@
     onClick('wait-stop-button', stopRun);
     onClick('retry-button', retryFailed);
     onClick('guide-button', showGuide);
-    onClick('discover-button', () => startWait('/api/discover', 'discover', 'Bridge 탭 연결을 기다립니다.'));
-    onClick('scan-button', () => startWait('/api/scan', 'scan', '여러 계정 스캔을 시작했습니다.'));
+    onClick('discover-button', () => startWait('/api/discover', 'Bridge 탭 연결을 기다립니다.'));
+    onClick('scan-button', () => startWait('/api/scan', '여러 계정 스캔을 시작했습니다.'));
     $('browse-form').addEventListener('submit', (event) => {
       event.preventDefault();
       if (!usable($('browse-button'))) return;
@@ -1405,6 +1406,11 @@
     });
     // A control kept focusable while unusable becomes disabled once left.
     document.addEventListener('focusout', () => window.setTimeout(updateControls, 0));
+    // A hidden tab polls rarely (the browser slows its timers): coming back
+    // shows the present at once.
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') pollSoon();
+    });
   }
 
   wire();

@@ -1,4 +1,5 @@
-// The outcome of a run beside the start button: two of two downloads fail
+// The outcome of a run beside the start button, brought into view on a
+// narrow screen: two of two downloads fail
 // ("모두 실패" in the error colour, each match with its reason), a retry
 // re-posts just the failed IDs, a second retry finishes the run. The records
 // table tells each record's match, date and whether it was archived.
@@ -6,7 +7,7 @@
 // two failure reasons the collector logs), nickname
 // hooks: serve-first (the Bridge now serves ids[0]), serve-rest (and ids[1])
 import assert from 'node:assert/strict';
-import { enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
+import { DESKTOP, NARROW, enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
 async function outcome(page) {
   return {
@@ -43,9 +44,18 @@ export default async function run(session, options) {
   await load(session);
   await page.fill('#links', ids.join('\n'));
   await page.fill('#nickname', nickname);
+  // On a narrow screen the start button may sit at the bottom of the window.
+  await page.setViewportSize(NARROW);
+  await page.locator('#collect-button').evaluate((button) => button.scrollIntoView({ block: 'end' }));
   await page.click('#collect-button');
 
   const allFailed = await waitForOutcome(page, '모두 실패');
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('run-status').getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= window.innerHeight;
+  });
+  assert.ok(shown, 'the outcome is brought into view');
+  await page.setViewportSize(DESKTOP);
   assert.equal(allFailed.tone, 'bad');
   assert.equal(allFailed.counts, '요청 2경기 · 새로 보관 0 · 이미 보관됨 0 · 실패 2');
   assert.deepEqual(allFailed.failed, [[ids[0], reasons[0]], [ids[1], reasons[1]]]);

@@ -66,8 +66,10 @@ export default async function run(session) {
     }
   });
   await load(session);
+  // The page polls at once when it becomes visible again.
   const show = async (overrides, probe, what) => {
     current = snapshot(overrides);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
     await until(what, probe);
   };
 
@@ -160,11 +162,10 @@ export default async function run(session) {
   await page.unroute('**/api/collect');
   step('failures whose log lines scrolled away are still retried');
 
-  current = snapshot({ phase: 'done', last_result: {
+  await show({ phase: 'done', last_result: {
     new: 2, duplicates: 1, failed: 0, profiles: 2,
     detected_accounts: [{ nickname: '첫째', matches: 2 }, { nickname: '둘째', matches: 1 }], matches: 3, match_ids: [],
-  } });
-  await until('result back', async () => (await texts(page, '#result dd')).length === 6);
+  } }, async () => (await texts(page, '#result dd')).length === 6, 'result back');
   mode = 'down';
   await until('no answer shown', async () => (await text(page, '#connection-text')) === '수집기가 응답하지 않습니다. 다시 연결하는 중…');
   assert.ok(await visible(page, '#offline-banner'));
