@@ -408,12 +408,16 @@
     return { ids: ids.size, duplicates: recognised - ids.size, problem };
   }
 
+  // The collector's refusal of the text as it was posted: it stays until the
+  // text is edited.
+  let linksRefusal = null;
+
   // typing: the last piece may still be being typed (the caret is at its end).
-  // refusal: the collector's reply, which comes first; the piece found here
-  // says where.
-  function showLinkCheck({ typing = false, refusal = '' } = {}) {
+  // The collector's refusal comes first; the piece found here says where.
+  function showLinkCheck({ typing = false } = {}) {
     const input = $('links');
     const text = input.value;
+    const refusal = linksRefusal && linksRefusal.text === text ? linksRefusal.message : '';
     const check = checkLinks(text, typing && input.selectionEnd === text.length);
     const { problem } = check;
     const found = problem ? `${problem.message} ${problem.where}` : '';
@@ -427,8 +431,8 @@
 
   // A disabled button drops the focus to <body>; a focused one is only marked
   // aria-disabled and becomes disabled once the focus has moved on.
-  function setUsable(control, usable) {
-    if (usable) {
+  function setUsable(control, on) {
+    if (on) {
       control.disabled = false;
       control.removeAttribute('aria-disabled');
     } else if (document.activeElement === control) {
@@ -1077,9 +1081,11 @@
 
   const showCollectError = (message) => showError('collect-error', message);
 
-  // A refusal of /api/collect goes under the input it is about.
-  function showRefusal(message) {
+  // A refusal of /api/collect goes under the input it is about (links: the
+  // text that was posted).
+  function showRefusal(message, links) {
     if (message === '') {
+      linksRefusal = null;
       showError('collect-error', '');
       showError('nickname-error', '');
       showLinkCheck();
@@ -1087,7 +1093,10 @@
     }
     if (message === SERVICE.badNickname) showError('nickname-error', message);
     else if (message === SERVICE.busy || message === NO_ANSWER) showError('collect-error', message);
-    else showLinkCheck({ refusal: message });
+    else {
+      linksRefusal = { text: links, message };
+      showLinkCheck();
+    }
     announce(message);
   }
 
@@ -1101,7 +1110,7 @@
   function startCollect() {
     const links = $('links').value;
     const nickname = $('nickname').value;
-    act('run', showRefusal, async () => {
+    act('run', (message) => showRefusal(message, links), async () => {
       await beginRun('/api/collect', { links, nickname }, nickname);
       announce('수집을 시작했습니다.');
     });
@@ -1341,6 +1350,8 @@
     for (const control of document.querySelectorAll('main button, main input, main textarea')) control.disabled = true;
     for (const link of document.querySelectorAll('main a.button')) link.hidden = true;
     $('exit-button').disabled = true;
+    // The confirmation that had the focus is gone: the focus goes to the news.
+    $('stopped-title').focus();
     announce('수집기를 종료했습니다.');
   }
 

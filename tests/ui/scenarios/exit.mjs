@@ -24,9 +24,12 @@ export default async function run(session) {
   step('confirmation, Escape backs out');
 
   await page.keyboard.press('Enter');
-  await page.click('#exit-yes');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'exit-yes');
+  await page.keyboard.press('Enter');
   await until('stopped banner', async () => visible(page, '#stopped-banner'));
   assert.equal(await text(page, '#connection-text'), '종료됨');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'stopped-title', 'the focus goes to the news');
   assert.equal(await visible(page, '#exit-confirm'), false);
   for (const selector of ['#collect-button', '#links', '#ticket-button', '#exit-button', '#browse-path']) {
     assert.equal(await enabled(page, selector), false, `${selector} disabled`);

@@ -58,6 +58,9 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#collect-error'), '', 'nothing under the buttons');
   assert.equal(await focused(page), 'links', 'focus stays in the box');
   await session.shots('refused', { focus: '#links' });
+  await page.keyboard.press('Tab');
+  assert.equal(await text(page, '#links-error'), HTTPS_ONLY, 'leaving the box keeps the refusal');
+  await page.focus('#links');
   await page.keyboard.type('x');
   await until('edit clears it', async () => (await text(page, '#links-error')) === '');
   assert.equal((await field(page, 'links')).invalid, null);
