@@ -141,6 +141,9 @@ export default async function run(session) {
     async () => (await text(page, '#run-status-title')) === '오류로 중단됨', 'error');
   assert.equal(await text(page, '#run-note'), broken);
   assert.equal(await page.getAttribute('#run-status', 'data-tone'), 'bad');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await session.shots('error-dark', { focus: '#run-status' });
+  await page.emulateMedia({ colorScheme: 'light' });
   step('a wait without a list and a broken run are explained beside the start button');
 
   const lost = ['match.lost.one', 'match.lost.two'];
