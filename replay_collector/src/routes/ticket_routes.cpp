@@ -1,0 +1,66 @@
+#include "common/errors.h"
+#include "common/utf8.h"
+#include "http/handler.h"
+#include "http/query_string.h"
+#include "http/reply_format.h"
+#include "routes/routes.h"
+
+namespace replay_collector {
+
+namespace {
+
+constexpr std::size_t EXPORT_MESSAGE_LIMIT = 160;  // code points
+constexpr std::string_view NOT_ON_TICKET = "업로드할 경기 목록에 없습니다.";
+
+void send_rows(Handler& handler, Collector& collector, bool claim) {
+  try {
+    common::Json rows = collector.ticket_info(query_text(handler.query(), "ticket"), claim);
+    handler.respond(200, common::Json{{"matches", std::move(rows)}});
+  } catch (const common::ValidationError& failure) {
+    handler.respond_error(400, failure.what());
+  }
+}
+
+bool on_ticket(const common::Json& rows, const std::string& match_id) {
+  for (const common::Json& row : rows) {
+    if (row["match_id"] == match_id) return true;
+  }
+  return false;
+}
+
+void refuse_export(Handler& handler, const std::exception& failure) {
+  handler.respond_error(400, common::truncate_code_points(common::sanitize_utf8(failure.what()),
+                                                          EXPORT_MESSAGE_LIMIT));
+}
+
+void send_export(Handler& handler, Collector& collector) {
+  const std::string query = handler.query();
+  const std::string match_id = query_text(query, "match_id");
+  try {
+    // The ticket check and the export take the collector lock each on their own.
+    const common::Json rows = collector.ticket_info(query_text(query, "ticket"), false);
+    if (!on_ticket(rows, match_id)) throw common::ValidationError(std::string(NOT_ON_TICKET));
+    const std::string body = collector.export_match(match_id);
+    handler.respond_bytes(200, body, JSON_CONTENT_TYPE);
+  } catch (const common::ValidationError& failure) {
+    refuse_export(handler, failure);
+  } catch (const common::IoError& failure) {
+    refuse_export(handler, failure);
+  }
+}
+
+}  // namespace
+
+void register_ticket_routes(RouteTable& table, Collector& collector) {
+  table.add(Method::post, "/api/upload-ticket", Guard::page, [&collector](Handler& handler) {
+    handler.respond(200, common::Json{{"ticket", collector.upload_ticket()}});
+  });
+  table.add(Method::get, "/api/ticket", Guard::host_only,
+            [&collector](Handler& handler) { send_rows(handler, collector, false); });
+  table.add(Method::get, "/api/claim-ticket", Guard::host_only,
+            [&collector](Handler& handler) { send_rows(handler, collector, true); });
+  table.add(Method::get, "/api/export", Guard::host_only,
+            [&collector](Handler& handler) { send_export(handler, collector); });
+}
+
+}  // namespace replay_collector
