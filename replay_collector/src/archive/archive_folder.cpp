@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "archive/archive_index.h"
-#include "archive/settings_file.h"
-#include "collector/collector.h"
 #include "common/errors.h"
 #include "common/unicode.h"
 #include "common/utf8.h"
@@ -22,10 +20,6 @@ namespace {
 constexpr std::string_view ENTER_PATH = "폴더 경로를 입력하세요.";
 constexpr std::string_view NOT_A_FOLDER =
     "존재하는 폴더 경로를 입력하세요. 새 폴더는 저장 경로 칸에서 만들 수 있습니다.";
-constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 저장 폴더를 바꿔주세요.";
-constexpr std::string_view CHOOSE_FOLDER = "저장할 폴더를 선택하세요.";
-constexpr std::string_view FOLDER_CHANGED =
-    "저장 폴더를 변경했습니다. 이전 보관 파일은 원래 폴더에 남습니다.";
 
 // A first component "~" or "~user" replaced by that home folder; left as
 // written when the system cannot tell it.
@@ -100,33 +94,6 @@ common::Json list_directories(const common::Json& value) {
   return {{"path", display_text(folder)},
           {"parent", display_text(folder.parent_path())},
           {"folders", std::move(folders)}};
-}
-
-void create_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (!error && fs::is_directory(folder, error)) return;
-  std::string reason = error ? " (" + error.message() + ")" : "";
-  throw common::IoError("폴더를 만들지 못했습니다: " + display_text(folder) + reason);
-}
-
-void Collector::change_output(const common::Json& value) {
-  std::lock_guard guard(lock);
-  if (busy) throw common::ValidationError(std::string(RUN_BUSY));
-  if (!is_nonblank_text(value)) throw common::ValidationError(std::string(CHOOSE_FOLDER));
-  const fs::path folder = resolve_folder_path(value.get<std::string>());
-  create_folder(folder);
-
-  // The new folder's files are read before anything is replaced, so a damaged
-  // file leaves the collector in its old folder.
-  collector_metadata::RankRecords records(folder, clock);
-  common::Json index = load_archive_index(folder);
-  if (settings_path) write_settings_file(*settings_path, folder);
-
-  output = folder;
-  entries = std::move(index);
-  rank_records = std::move(records);
-  log(std::string(FOLDER_CHANGED));
 }
 
 }  // namespace replay_collector

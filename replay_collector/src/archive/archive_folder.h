@@ -1,6 +1,6 @@
 #pragma once
-// Folders the user names on the collector page: path resolution, the folder
-// listing of the folder browser, and folder creation.
+// Folders the user names on the collector page: path resolution and the
+// folder listing of the folder browser.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -27,9 +27,5 @@ std::filesystem::path resolve_folder_path(std::string_view value);
 // ValidationError for a value that is not a non-blank text or not an existing
 // folder, and IoError when the folder cannot be read.
 common::Json list_directories(const common::Json& value);
-
-// Creates the folder with its missing parents; an existing folder is fine.
-// Fails with IoError, also when something else than a folder is in its place.
-void create_folder(const std::filesystem::path& folder);
 
 }  // namespace replay_collector

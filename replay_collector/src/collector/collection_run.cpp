@@ -5,7 +5,6 @@
 #include "collector/collector.h"
 #include "collector_metadata/identity.h"
 #include "common/errors.h"
-#include "common/utf8.h"
 #include "platform/crypto.h"
 #include "platform/http_client.h"
 
@@ -23,12 +22,6 @@ constexpr std::string_view ARCHIVE_KEPT = " · 기존 보관본은 유지됩니�
 constexpr std::size_t MATCH_FAILURE_LIMIT = 180;  // code points
 constexpr std::size_t RUN_FAILURE_LIMIT = 160;    // code points
 
-// A failure's own message for the activity log: messages of the platform may
-// carry bytes that are not UTF-8 (paths), and the log is shown as UTF-8.
-std::string cut_message(const char* what, std::size_t limit) {
-  return common::truncate_code_points(common::sanitize_utf8(what), limit);
-}
-
 }  // namespace
 
 void Collector::start(std::optional<std::vector<std::string>> ids, double timeout,
@@ -43,23 +36,24 @@ void Collector::start(std::optional<std::vector<std::string>> ids, double timeou
   const std::optional<std::string> new_nonce =
       wait_first ? std::optional(platform::random_token()) : std::nullopt;
   {
-    std::lock_guard guard(lock);
-    if (busy) throw common::ValidationError(std::string(BUSY));
-    busy = true;
-    cancelled = false;
-    event.clear();
-    discovered.clear();
-    discovery_profile.reset();
-    discovery_ranks = common::Json::object();
-    multi = multi_account;
-    batches.clear();
-    seen_profiles.clear();
-    last_result.reset();
-    phase = wait_first ? "connecting" : "downloading";
-    completed = 0;
-    total = wait_first ? 0 : static_cast<std::int64_t>(ids->size());
-    scan_deadline = wait_first ? std::optional(clock.monotonic_seconds() + timeout) : std::nullopt;
-    nonce = new_nonce;
+    std::lock_guard guard(lock_);
+    if (busy_) throw common::ValidationError(std::string(BUSY));
+    busy_ = true;
+    cancelled_ = false;
+    event_.clear();
+    discovered_.clear();
+    discovery_profile_.reset();
+    discovery_ranks_ = common::Json::object();
+    multi_ = multi_account;
+    batches_.clear();
+    seen_profiles_.clear();
+    last_result_.reset();
+    phase_ = wait_first ? "connecting" : "downloading";
+    completed_ = 0;
+    total_ = wait_first ? 0 : static_cast<std::int64_t>(ids->size());
+    scan_deadline_ =
+        wait_first ? std::optional(clock_.monotonic_seconds() + timeout) : std::nullopt;
+    nonce_ = new_nonce;
   }
   if (ids) plan.ids = std::move(*ids);
   try {
@@ -71,8 +65,8 @@ void Collector::start(std::optional<std::vector<std::string>> ids, double timeou
   } catch (...) {
     // No thread, no run: the collector must not stay busy for ever.
     {
-      std::lock_guard guard(lock);
-      phase = "error";
+      std::lock_guard guard(lock_);
+      phase_ = "error";
     }
     finish_run();
     throw;
@@ -86,10 +80,10 @@ void Collector::run_collection(bool wait_first, double timeout, RunPlan plan) {
       conclude(plan, download_matches(plan.ids));
     }
   } catch (const std::exception& failure) {
-    std::lock_guard guard(lock);
-    phase = "error";
-    log("수집 기록 저장 실패 · " + cut_message(failure.what(), RUN_FAILURE_LIMIT) +
-        std::string(ARCHIVE_KEPT));
+    std::lock_guard guard(lock_);
+    phase_ = "error";
+    log_locked("수집 기록 저장 실패 · " + common::shown_message(failure.what(), RUN_FAILURE_LIMIT) +
+               std::string(ARCHIVE_KEPT));
   }
   upload_after_run();
   finish_run();
@@ -99,16 +93,16 @@ void Collector::record_collectors(const RunPlan& plan) {
   if (stop_requested()) return;
   bool scan;
   {
-    std::lock_guard guard(lock);
-    scan = multi;
+    std::lock_guard guard(lock_);
+    scan = multi_;
   }
   if (scan) {
     record_accounts();
   } else if (plan.identity) {
-    std::lock_guard guard(lock);
-    rank_records.add(plan.identity, plan.ids, plan.ranks);
-    log("수집자 " + plan.identity->at("nickname").get<std::string>() + " · 경기 통계 " +
-        std::to_string(plan.ranks.size()) + "개 보관 · 조회되지 않은 티어는 미확인");
+    std::lock_guard guard(lock_);
+    rank_records_.add(plan.identity, plan.ids, plan.ranks);
+    log_locked("수집자 " + plan.identity->at("nickname").get<std::string>() + " · 경기 통계 " +
+               std::to_string(plan.ranks.size()) + "개 보관 · 조회되지 않은 티어는 미확인");
   } else {
     log(std::string(NO_COLLECTOR));
   }
@@ -116,9 +110,9 @@ void Collector::record_collectors(const RunPlan& plan) {
 
 Collector::RunCounts Collector::download_matches(const std::vector<std::string>& ids) {
   {
-    std::lock_guard guard(lock);
-    phase = "downloading";
-    total = static_cast<std::int64_t>(ids.size());
+    std::lock_guard guard(lock_);
+    phase_ = "downloading";
+    total_ = static_cast<std::int64_t>(ids.size());
   }
   RunCounts counts;
   for (const std::string& match_id : ids) {
@@ -139,42 +133,42 @@ Collector::RunCounts Collector::download_matches(const std::vector<std::string>&
     } catch (const platform::NetworkError&) {
       failure = std::string(NETWORK_FAILURE);
     } catch (const std::exception& other) {
-      failure = cut_message(other.what(), MATCH_FAILURE_LIMIT);
+      failure = common::shown_message(other.what(), MATCH_FAILURE_LIMIT);
     }
     if (failure) {
       ++counts.failed;
       log("실패 · " + match_id + " · " + *failure);
     }
-    std::lock_guard guard(lock);
-    completed = counts.added + counts.skipped + counts.failed;
+    std::lock_guard guard(lock_);
+    completed_ = counts.added + counts.skipped + counts.failed;
   }
   return counts;
 }
 
 void Collector::conclude(const RunPlan& plan, const RunCounts& counts) {
-  std::lock_guard guard(lock);
-  phase = cancelled ? "cancelled" : counts.failed > 0 ? "partial" : "done";
-  log(std::string(cancelled ? "중지됨" : "수집 완료") + " · 신규 " + std::to_string(counts.added) +
-      " · 중복 " + std::to_string(counts.skipped) + " · 실패 " + std::to_string(counts.failed) +
-      std::string(ARCHIVE_KEPT));
+  std::lock_guard guard(lock_);
+  phase_ = cancelled_ ? "cancelled" : counts.failed > 0 ? "partial" : "done";
+  log_locked(std::string(cancelled_ ? "중지됨" : "수집 완료") + " · 신규 " +
+             std::to_string(counts.added) + " · 중복 " + std::to_string(counts.skipped) +
+             " · 실패 " + std::to_string(counts.failed) + std::string(ARCHIVE_KEPT));
   common::Json result = common::Json::object();
   result["new"] = counts.added;
   result["duplicates"] = counts.skipped;
   result["failed"] = counts.failed;
-  result["profiles"] = seen_profiles.size();
-  result["detected_accounts"] = detected_accounts();
+  result["profiles"] = seen_profiles_.size();
+  result["detected_accounts"] = detected_accounts(batches_);
   result["matches"] = plan.ids.size();
   result["match_ids"] = plan.ids;
-  last_result = std::move(result);
+  last_result_ = std::move(result);
 }
 
 void Collector::finish_run() {
-  std::lock_guard guard(lock);
+  std::lock_guard guard(lock_);
   // A stop during the final steps still makes the run end as stopped.
-  if (cancelled) phase = "cancelled";
-  busy = false;
-  nonce.reset();
-  scan_deadline.reset();
+  if (cancelled_) phase_ = "cancelled";
+  busy_ = false;
+  nonce_.reset();
+  scan_deadline_.reset();
 }
 
 }  // namespace replay_collector

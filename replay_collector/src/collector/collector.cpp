@@ -5,14 +5,13 @@
 
 #include "archive/archive_index.h"
 #include "collector_uploader/upload_sender.h"
+#include "common/version.h"
 #include "platform/utf8_path.h"
 #include "runs/download.h"
 
 namespace replay_collector {
 
 namespace {
-
-constexpr std::string_view UNKNOWN_NICKNAME = "이름 미확인";
 
 // Upload is off; the receipts file is still read, so a damaged one is found.
 std::unique_ptr<collector_uploader::AutoUploader> disabled_uploader(
@@ -24,71 +23,89 @@ std::unique_ptr<collector_uploader::AutoUploader> disabled_uploader(
 }  // namespace
 
 Collector::Collector(CollectorOptions options, common::Clock& clock)
-    : clock(clock),
-      home(std::move(options.home)),
-      settings_path(std::move(options.settings_path)),
-      uploader(options.uploader ? std::move(options.uploader) : disabled_uploader(home)),
-      output(absolute_folder(options.output)),
-      fetcher(options.fetcher ? std::move(options.fetcher)
-                              : Fetcher([](const std::string& id) { return download(id); })),
-      rank_records(output, clock) {
-  entries = load_archive_index(output);
+    : clock_(clock),
+      home_(std::move(options.home)),
+      settings_path_(std::move(options.settings_path)),
+      uploader_(options.uploader ? std::move(options.uploader) : disabled_uploader(home_)),
+      fetcher_(options.fetcher ? std::move(options.fetcher)
+                               : Fetcher([](const std::string& id) { return download(id); })),
+      records_writer_(std::move(options.records_writer)),
+      output_(absolute_folder(options.output)),
+      rank_records_(output_, clock_, records_writer_) {
+  entries_ = load_archive_index(output_);
 }
 
-void Collector::log(const std::string& text) {
-  std::lock_guard guard(lock);
-  message = text;
-  logs.push_back(text);
-  if (logs.size() > LOG_LINES) logs.erase(logs.begin(), logs.end() - LOG_LINES);
+void Collector::log(const std::string& message) {
+  std::lock_guard guard(lock_);
+  log_locked(message);
+}
+
+void Collector::log_locked(const std::string& message) {
+  message_ = message;
+  logs_.push_back(message);
+  if (logs_.size() > LOG_LINES) logs_.erase(logs_.begin(), logs_.end() - LOG_LINES);
 }
 
 void Collector::stop() {
-  std::lock_guard guard(lock);
-  cancelled = true;
-  nonce.reset();
-  event.set();
+  std::lock_guard guard(lock_);
+  cancelled_ = true;
+  nonce_.reset();
+  event_.set();
 }
 
 common::Json Collector::state() {
-  std::lock_guard guard(lock);
+  std::lock_guard guard(lock_);
   common::Json snapshot = common::Json::object();
-  snapshot["upload"] = uploader->status();
-  snapshot["phase"] = phase;
-  snapshot["completed"] = completed;
-  snapshot["total"] = total;
-  snapshot["stored"] = entries.size();
-  snapshot["extension_folder"] =
-      platform::path_to_utf8(home / platform::path_from_utf8(EXTENSION_FOLDER));
-  snapshot["collector"] = VERSION;
-  snapshot["busy"] = busy;
-  snapshot["waiting"] = nonce.has_value() && !nonce->empty();
-  snapshot["message"] = message;
-  snapshot["logs"] = logs;
-  snapshot["folder"] = platform::path_to_utf8(output);
+  snapshot["upload"] = uploader_->status();
+  snapshot["phase"] = phase_;
+  snapshot["completed"] = completed_;
+  snapshot["total"] = total_;
+  snapshot["stored"] = entries_.size();
+  snapshot["extension_folder"] = platform::path_to_utf8(extension_folder());
+  snapshot["collector"] = common::VERSION;
+  snapshot["busy"] = busy_;
+  snapshot["waiting"] = nonce_.has_value() && !nonce_->empty();
+  snapshot["message"] = message_;
+  snapshot["logs"] = logs_;
+  snapshot["folder"] = platform::path_to_utf8(output_);
 
   common::Json files = common::Json::array();
-  for (auto it = entries.rbegin(); it != entries.rend() && files.size() < SNAPSHOT_FILES; ++it) {
+  for (auto it = entries_.rbegin(); it != entries_.rend() && files.size() < SNAPSHOT_FILES; ++it) {
     files.push_back(it.value());
   }
   snapshot["files"] = std::move(files);
-  snapshot["collector_records"] = rank_records.collector_records();
-  snapshot["metadata_records"] = rank_records.metadata_records();
-  snapshot["profiles"] = seen_profiles.size();
-  snapshot["known_accounts"] = rank_records.known_accounts();
-
-  common::Json detected = common::Json::array();
-  for (const ScanBatch& batch : batches) {
-    common::Json nickname = std::string(UNKNOWN_NICKNAME);
-    if (batch.profile) nickname = batch.profile->at("nickname");
-    detected.push_back({{"nickname", nickname}, {"matches", batch.ids.size()}});
-  }
-  snapshot["detected_accounts"] = std::move(detected);
+  snapshot["collector_records"] = rank_records_.collector_records();
+  snapshot["metadata_records"] = rank_records_.metadata_records();
+  snapshot["profiles"] = seen_profiles_.size();
+  snapshot["known_accounts"] = rank_records_.known_accounts();
+  snapshot["detected_accounts"] = detected_accounts(batches_);
 
   double left = 0;
-  if (scan_deadline) left = std::max(0.0, std::trunc(*scan_deadline - clock.monotonic_seconds()));
+  if (scan_deadline_) {
+    left = std::max(0.0, std::trunc(*scan_deadline_ - clock_.monotonic_seconds()));
+  }
   snapshot["scan_seconds_left"] = static_cast<std::int64_t>(left);
-  snapshot["last_result"] = last_result ? *last_result : common::Json(nullptr);
+  snapshot["last_result"] = last_result_ ? *last_result_ : common::Json(nullptr);
   return snapshot;
+}
+
+std::optional<std::string> Collector::pending_nonce() {
+  std::lock_guard guard(lock_);
+  return nonce_;
+}
+
+std::filesystem::path Collector::archive_folder() {
+  std::lock_guard guard(lock_);
+  return output_;
+}
+
+std::filesystem::path Collector::extension_folder() const {
+  return home_ / platform::path_from_utf8(EXTENSION_FOLDER);
+}
+
+common::Json Collector::rank_records_for(const std::string& match_id) {
+  std::lock_guard guard(lock_);
+  return rank_records_.for_match(match_id);
 }
 
 }  // namespace replay_collector

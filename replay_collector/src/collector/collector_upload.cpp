@@ -1,3 +1,5 @@
+// What the automatic upload needs of the collector, and its run after a
+// collection run.
 #include <mutex>
 
 #include "collector/collector.h"
@@ -6,24 +8,24 @@ namespace replay_collector {
 
 void Collector::upload_after_run() {
   {
-    std::lock_guard guard(lock);
-    if (!last_result || cancelled) return;
+    std::lock_guard guard(lock_);
+    if (!last_result_ || cancelled_) return;
   }
-  uploader->run_after_collection(*this);
+  uploader_->run_after_collection(*this);
 }
 
 common::Json Collector::archive_index_copy() {
-  std::lock_guard guard(lock);
-  return entries;
+  std::lock_guard guard(lock_);
+  return entries_;
 }
 
 bool Collector::stop_requested() {
-  std::lock_guard guard(lock);
-  return cancelled;
+  std::lock_guard guard(lock_);
+  return cancelled_;
 }
 
 void Collector::with_collector_lock(const std::function<void()>& change) {
-  std::lock_guard guard(lock);
+  std::lock_guard guard(lock_);
   change();
 }
 

@@ -148,10 +148,8 @@ void Handler::serve_post() {
   try {
     try {
       run_post_route();
-    } catch (const common::ValidationError& failure) {
-      reply_failure(failure.what());
-    } catch (const common::IoError& failure) {
-      reply_failure(failure.what());
+    } catch (const common::ExpectedError& failure) {
+      reply_failure(failure.what(), POST_MESSAGE_LIMIT);
     }
   } catch (const std::exception& failure) {
     report_failure(failure.what());
@@ -179,15 +177,22 @@ std::size_t Handler::content_length() const {
   return static_cast<std::size_t>(length);
 }
 
-void Handler::reply_failure(const char* message) {
-  if (!replied_) {
-    respond_error(400,
-                  common::truncate_code_points(common::sanitize_utf8(message), POST_MESSAGE_LIMIT));
-  }
+void Handler::reply_failure(std::string_view message, std::size_t limit) {
+  if (!replied_) respond_error(400, common::shown_message(message, limit));
 }
 
 void Handler::report_failure(const char* what) const {
   std::fprintf(stderr, "요청 처리 실패 (%s %s): %s\n", head_.method.c_str(), path().c_str(), what);
+}
+
+RouteFunction answering_failures(RouteFunction route, std::size_t limit) {
+  return [route = std::move(route), limit](Handler& handler) {
+    try {
+      route(handler);
+    } catch (const common::ExpectedError& failure) {
+      handler.reply_failure(failure.what(), limit);
+    }
+  };
 }
 
 }  // namespace replay_collector

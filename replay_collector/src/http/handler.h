@@ -57,6 +57,9 @@ class Handler {
   void respond_bytes(int status, std::string_view body, std::string_view content_type);
   // {"error": message}.
   void respond_error(int status, std::string_view message);
+  // A validation or I/O failure of the route: 400 with its message cut to
+  // `limit` code points, unless a reply went out already.
+  void reply_failure(std::string_view message, std::size_t limit);
   bool replied() const { return replied_; }
 
  private:
@@ -65,9 +68,6 @@ class Handler {
   void run_post_route();
   std::size_t content_length() const;
   bool guard_passes(Guard guard);
-  // A ValidationError or IoError of the POST pipeline: 400 with the message
-  // cut to POST_MESSAGE_LIMIT code points.
-  void reply_failure(const char* message);
   void report_failure(const char* what) const;
 
   RequestReader reader_;
@@ -77,5 +77,10 @@ class Handler {
   common::Json body_;
   bool replied_ = false;
 };
+
+// A GET route whose validation and I/O failures become 400 error replies with
+// the message cut to `limit` code points, as every POST route's do; any other
+// failure still ends the request without a reply.
+RouteFunction answering_failures(RouteFunction route, std::size_t limit);
 
 }  // namespace replay_collector

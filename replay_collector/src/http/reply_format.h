@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
+
 namespace replay_collector {
 
-inline constexpr std::string_view SERVER_NAME = "VantrelCollector/2.2.0";
+inline constexpr std::string_view SERVER_NAME = "VantrelCollector/" COLLECTOR_VERSION;
 inline constexpr std::string_view JSON_CONTENT_TYPE = "application/json; charset=utf-8";
 
 // "Sun, 06 Nov 1994 08:49:37 GMT".

@@ -10,7 +10,6 @@
 #include "common/errors.h"
 #include "http/handler.h"
 #include "platform/listen_socket.h"
-#include "routes/routes.h"
 
 namespace replay_collector {
 
@@ -89,8 +88,8 @@ class AsioServer : public ExclusiveServer {
     }
   }
 
-  RouteTable& routes() { return core_->routes; }
   unsigned short port() const override { return core_->port; }
+  RouteTable& routes() override { return core_->routes; }
 
   void serve_forever(const std::function<void()>& on_interrupt) override {
     asio::signal_set interrupts(core_->io);
@@ -156,11 +155,8 @@ class AsioServer : public ExclusiveServer {
 
 }  // namespace
 
-std::unique_ptr<ExclusiveServer> make_server(Collector& collector, const PageFiles& pages,
-                                             unsigned short port) {
-  auto server = std::make_unique<AsioServer>(collector.clock, port);
-  register_routes(server->routes(), collector, pages, *server);
-  return server;
+std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port) {
+  return std::make_unique<AsioServer>(clock, port);
 }
 
 }  // namespace replay_collector

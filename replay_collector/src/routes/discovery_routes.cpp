@@ -1,6 +1,7 @@
 // The companion extension's routes (GET /collector-status, POST /matches) and
 // the two page commands that wait for it (POST /api/discover, /api/scan).
 #include "collector_metadata/value_rules.h"
+#include "common/version.h"
 #include "http/handler.h"
 #include "http/query_string.h"
 #include "routes/routes.h"
@@ -16,13 +17,11 @@ constexpr std::string_view NOT_PENDING = "대기 중인 요청이 아닙니다."
 
 void register_discovery_routes(RouteTable& table, Collector& collector) {
   table.add(Method::get, "/collector-status", Guard::extension, [&collector](Handler& handler) {
+    const std::optional<std::string> nonce = collector.pending_nonce();
     common::Json status = common::Json::object();
-    {
-      std::lock_guard guard(collector.lock);
-      status["collector"] = VERSION;
-      status["metadata_schema"] = METADATA_SCHEMA;
-      status["nonce"] = collector.nonce ? common::Json(*collector.nonce) : common::Json(nullptr);
-    }
+    status["collector"] = common::VERSION;
+    status["metadata_schema"] = METADATA_SCHEMA;
+    status["nonce"] = nonce ? common::Json(*nonce) : common::Json(nullptr);
     handler.respond(200, status);
   });
   table.add(Method::post, "/matches", Guard::extension, [&collector](Handler& handler) {

@@ -1,7 +1,8 @@
-#include <mutex>
-
+// The archive folder's routes: change it, browse folders, open the archive
+// folder or the extension folder in the file manager.
 #include "archive/archive_folder.h"
 #include "archive/regular_file.h"
+#include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/json_truth.h"
 #include "http/handler.h"
@@ -23,11 +24,6 @@ common::Json path_value(const Handler& handler) {
   return found == handler.body().end() ? common::Json() : *found;
 }
 
-fs::path current_output(Collector& collector) {
-  std::lock_guard guard(collector.lock);
-  return collector.output;
-}
-
 }  // namespace
 
 void register_folder_routes(RouteTable& table, Collector& collector) {
@@ -36,18 +32,18 @@ void register_folder_routes(RouteTable& table, Collector& collector) {
 
   table.add(Method::post, "/api/directories", Guard::page, [&collector](Handler& handler) {
     common::Json value = path_value(handler);
-    if (!common::is_truthy(value)) value = platform::path_to_utf8(current_output(collector));
+    if (!common::is_truthy(value)) value = platform::path_to_utf8(collector.archive_folder());
     handler.respond(200, list_directories(value));
   });
 
   table.add(Method::post, "/api/folder", Guard::page, [&collector](Handler&) {
-    const fs::path folder = current_output(collector);
-    create_folder(folder);
+    const fs::path folder = collector.archive_folder();
+    common::create_folder(folder);
     platform::open_folder(folder);
   });
 
   table.add(Method::post, "/api/extension-folder", Guard::page, [&collector](Handler&) {
-    const fs::path folder = collector.home / platform::path_from_utf8(EXTENSION_FOLDER);
+    const fs::path folder = collector.extension_folder();
     if (!is_existing_regular_file(folder / "manifest.json")) {
       throw common::ValidationError(std::string(NO_EXTENSION));
     }

@@ -1,5 +1,6 @@
+// Upload tickets: POST /api/upload-ticket, GET /api/ticket, /api/claim-ticket
+// and /api/export. A refused or unreadable ticket or export is a 400 reply.
 #include "common/errors.h"
-#include "common/utf8.h"
 #include "http/handler.h"
 #include "http/query_string.h"
 #include "http/reply_format.h"
@@ -13,12 +14,8 @@ constexpr std::size_t EXPORT_MESSAGE_LIMIT = 160;  // code points
 constexpr std::string_view NOT_ON_TICKET = "업로드할 경기 목록에 없습니다.";
 
 void send_rows(Handler& handler, Collector& collector, bool claim) {
-  try {
-    common::Json rows = collector.ticket_info(query_text(handler.query(), "ticket"), claim);
-    handler.respond(200, common::Json{{"matches", std::move(rows)}});
-  } catch (const common::ValidationError& failure) {
-    handler.respond_error(400, failure.what());
-  }
+  common::Json rows = collector.ticket_info(query_text(handler.query(), "ticket"), claim);
+  handler.respond(200, common::Json{{"matches", std::move(rows)}});
 }
 
 bool on_ticket(const common::Json& rows, const std::string& match_id) {
@@ -28,25 +25,13 @@ bool on_ticket(const common::Json& rows, const std::string& match_id) {
   return false;
 }
 
-void refuse_export(Handler& handler, const std::exception& failure) {
-  handler.respond_error(400, common::truncate_code_points(common::sanitize_utf8(failure.what()),
-                                                          EXPORT_MESSAGE_LIMIT));
-}
-
 void send_export(Handler& handler, Collector& collector) {
   const std::string query = handler.query();
   const std::string match_id = query_text(query, "match_id");
-  try {
-    // The ticket check and the export take the collector lock each on their own.
-    const common::Json rows = collector.ticket_info(query_text(query, "ticket"), false);
-    if (!on_ticket(rows, match_id)) throw common::ValidationError(std::string(NOT_ON_TICKET));
-    const std::string body = collector.export_match(match_id);
-    handler.respond_bytes(200, body, JSON_CONTENT_TYPE);
-  } catch (const common::ValidationError& failure) {
-    refuse_export(handler, failure);
-  } catch (const common::IoError& failure) {
-    refuse_export(handler, failure);
-  }
+  // The ticket check and the export take the collector lock each on their own.
+  const common::Json rows = collector.ticket_info(query_text(query, "ticket"), false);
+  if (!on_ticket(rows, match_id)) throw common::ValidationError(std::string(NOT_ON_TICKET));
+  handler.respond_bytes(200, collector.export_match(match_id), JSON_CONTENT_TYPE);
 }
 
 }  // namespace
@@ -56,11 +41,14 @@ void register_ticket_routes(RouteTable& table, Collector& collector) {
     handler.respond(200, common::Json{{"ticket", collector.upload_ticket()}});
   });
   table.add(Method::get, "/api/ticket", Guard::host_only,
-            [&collector](Handler& handler) { send_rows(handler, collector, false); });
+            answering_failures([&collector](Handler& h) { send_rows(h, collector, false); },
+                               EXPORT_MESSAGE_LIMIT));
   table.add(Method::get, "/api/claim-ticket", Guard::host_only,
-            [&collector](Handler& handler) { send_rows(handler, collector, true); });
+            answering_failures([&collector](Handler& h) { send_rows(h, collector, true); },
+                               EXPORT_MESSAGE_LIMIT));
   table.add(Method::get, "/api/export", Guard::host_only,
-            [&collector](Handler& handler) { send_export(handler, collector); });
+            answering_failures([&collector](Handler& h) { send_export(h, collector); },
+                               EXPORT_MESSAGE_LIMIT));
 }
 
 }  // namespace replay_collector

@@ -1,12 +1,14 @@
 #include "runs/download.h"
 
-#include "collector/collector.h"
 #include "common/errors.h"
+#include "common/version.h"
 #include "replay_collector/replay_payload.h"
 #include "runs/match_links.h"
 
 namespace replay_collector {
 namespace {
+
+constexpr std::string_view USER_AGENT = "Vantrel-Replay-Collector/" COLLECTOR_VERSION;
 
 bool is_unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -45,7 +47,7 @@ std::string download(const std::string& match_id, platform::HttpClient& client,
   platform::HttpRequest request;
   request.url = replay_url(match_id);
   // The only header of our own; the client adds just what HTTP/1.1 needs.
-  request.headers = {{"User-Agent", "Vantrel-Replay-Collector/" + std::string(VERSION)}};
+  request.headers = {{"User-Agent", std::string(USER_AGENT)}};
   request.connect_timeout = timeout;
   request.idle_timeout = timeout;
   request.max_body_bytes = MAX_BODY + 1;

@@ -5,7 +5,7 @@
 
 #include "common/json.h"
 #include "common/json_truth.h"
-#include "replay_collector/startup.h"
+#include "http/server.h"
 
 namespace replay_collector {
 

@@ -2,14 +2,14 @@
 
 #include <fstream>
 
-#include "collector/collector.h"
 #include "common/json_write.h"
+#include "common/version.h"
 #include "platform/utf8_path.h"
 
 namespace replay_collector {
 
 common::Json self_check_report(const PageFiles& pages) {
-  return {{"version", VERSION}, {"ok", pages.complete()}, {"frozen", pages.frozen()}};
+  return {{"version", common::VERSION}, {"ok", pages.complete()}, {"frozen", pages.frozen()}};
 }
 
 int run_self_check(const PageFiles& pages, const std::optional<std::filesystem::path>& report_path,

@@ -3,13 +3,14 @@
 #include <optional>
 #include <ostream>
 
-#include "archive/archive_choice.h"
+#include "archive/settings_file.h"
 #include "collector/collector.h"
 #include "collector_uploader/upload_sender.h"
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "http/server.h"
 #include "platform/utf8_path.h"
+#include "routes/routes.h"
 #include "startup/hand_off.h"
 #include "startup/self_check.h"
 
@@ -58,7 +59,8 @@ Prepared prepare(const common::ParsedArgs& args, const StartupServices& services
       services.home, collector_uploader::make_https_sender());
   Prepared prepared;
   prepared.collector = std::make_unique<Collector>(std::move(options));
-  prepared.server = make_server(*prepared.collector, services.pages, PORT);
+  prepared.server = make_server(common::system_clock(), PORT);
+  register_routes(prepared.server->routes(), *prepared.collector, services.pages, *prepared.server);
   return prepared;
 }
 
@@ -69,12 +71,6 @@ bool handed_off(const common::ParsedArgs& args, const StartupServices& services)
   } catch (const std::exception&) {
     return false;  // no HTTP client: nobody to hand over to
   }
-}
-
-// An empty archive gets no scan at start-up.
-bool archive_holds_matches(Collector& collector) {
-  std::lock_guard guard(collector.lock);
-  return !collector.entries.empty();
 }
 
 }  // namespace
@@ -116,7 +112,8 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
   }
 
   Collector& collector = *prepared.collector;
-  if (!options.flag("--no-auto") && archive_holds_matches(collector)) {
+  // An empty archive gets no scan at start-up.
+  if (!options.flag("--no-auto") && !collector.archive_index_copy().empty()) {
     collector.start(std::nullopt, SCAN_SECONDS, "", true);
   }
   prepared.server->serve_forever([&collector] { collector.stop(); });

@@ -6,11 +6,11 @@
 
 #include "collector/collector.h"
 #include "common/base64.h"
-#include "common/errors.h"
 #include "common/json.h"
 #include "common/json_write.h"
 #include "gzip_maker.h"
 #include "platform/crypto.h"
+#include "refusal.h"
 #include "scratch_dir.h"
 
 namespace replay_collector::test {
@@ -21,17 +21,6 @@ inline CollectorOptions collector_options(const std::filesystem::path& home,
   options.home = home;
   options.output = output;
   return options;
-}
-
-// The message of the ValidationError that `action` throws.
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const common::ValidationError& failure) {
-    return failure.what();
-  }
-  return "(no validation error)";
 }
 
 // A replay response that passes validate_response, with `players` players.
@@ -69,7 +58,8 @@ class TestArchive {
     return entry;
   }
 
-  void set(const std::string& match_id, const common::Json& entry) { matches_[match_id] = entry; }
+  common::Json& entry(const std::string& match_id) { return matches_.at(match_id); }
+  void remove(const std::string& match_id) { matches_.erase(match_id); }
 
   void write() const {
     test_support::write_bytes(folder_ / "collector_index.json",

@@ -34,12 +34,13 @@ class ChangeOutput : public ::testing::Test {
     return *collector_;
   }
 
-  // The collector still works in the old folder, as before the attempt.
-  void expect_unchanged(Collector& collector) {
-    EXPECT_EQ(collector.output, scratch / "old");
-    EXPECT_EQ(collector.entries.size(), 1u);
+  // The collector still works in the old folder, as before the attempt, and
+  // its log holds just `logs`.
+  void expect_unchanged(Collector& collector, const common::Json& logs = common::Json::array()) {
+    EXPECT_EQ(collector.archive_folder(), scratch / "old");
+    EXPECT_EQ(collector.archive_index_copy().size(), 1u);
     EXPECT_FALSE(fs::exists(settings));
-    EXPECT_TRUE(collector.logs.empty());
+    EXPECT_EQ(collector.state().at("logs"), logs);
   }
 
   test_support::ScratchDir scratch;
@@ -48,18 +49,24 @@ class ChangeOutput : public ::testing::Test {
 };
 
 TEST_F(ChangeOutput, NewFolderIsCreatedAndRemembered) {
+  const common::Json identity = {
+      {"nickname", "수집가"}, {"provider", "steam"}, {"profile_hash", std::string(64, 'a')}};
+  collector_metadata::RankRecords(scratch / "old").add(identity, {"match.old-1"}, {});
   Collector& collector = open();
+  ASSERT_EQ(collector.state().at("metadata_records"), 1);
   const std::string before = test_support::read_bytes(scratch / "old" / "collector_index.json");
   const fs::path target = scratch / "새 폴더" / "보관";
   collector.change_output(target.string());
 
   EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_EQ(collector.output, target);
-  EXPECT_EQ(collector.state().at("stored"), 0);
-  EXPECT_EQ(collector.state().at("folder"), target.string());
-  EXPECT_EQ(collector.rank_records.output(), target);
-  EXPECT_EQ(collector.message, CHANGED);
-  EXPECT_EQ(collector.logs, std::vector<std::string>{CHANGED});
+  EXPECT_EQ(collector.archive_folder(), target);
+  const common::Json state = collector.state();
+  EXPECT_EQ(state.at("stored"), 0);
+  EXPECT_EQ(state.at("folder"), target.string());
+  // The rank records are the new folder's (none yet).
+  EXPECT_EQ(state.at("metadata_records"), 0);
+  EXPECT_EQ(state.at("message"), CHANGED);
+  EXPECT_EQ(state.at("logs"), common::Json({CHANGED}));
   EXPECT_EQ(test_support::read_bytes(settings),
             "{\r\n  \"version\": 1,\r\n  \"output\": \"" + target.string() + "\"\r\n}");
   EXPECT_FALSE(fs::exists(scratch / ".collector-settings.json.tmp"));
@@ -76,31 +83,34 @@ TEST_F(ChangeOutput, ExistingArchiveIsOpenedAndTheSameFolderAgainIsReadAgain) {
   other.add_raw("match.other-2", test::replay_response());
   other.write();
   collector.change_output((scratch / "other").string());
-  EXPECT_EQ(collector.entries.size(), 2u);
+  EXPECT_EQ(collector.archive_index_copy().size(), 2u);
 
   other.add_raw("match.other-3", test::replay_response());
   other.write();
   fs::remove(settings);
   collector.change_output((scratch / "other").string());
-  EXPECT_EQ(collector.entries.size(), 3u);
+  EXPECT_EQ(collector.archive_index_copy().size(), 3u);
   EXPECT_TRUE(fs::exists(settings));
-  EXPECT_EQ(collector.logs.size(), 2u);
+  EXPECT_EQ(collector.state().at("logs").size(), 2u);
 }
 
 TEST_F(ChangeOutput, WithoutSettingsPathNothingIsRemembered) {
   Collector& collector = open(false);
   collector.change_output((scratch / "other").string());
-  EXPECT_EQ(collector.output, scratch / "other");
+  EXPECT_EQ(collector.archive_folder(), scratch / "other");
   EXPECT_FALSE(fs::exists(settings));
 }
 
 TEST_F(ChangeOutput, BusyIsRefusedFirst) {
   Collector& collector = open();
-  collector.busy = true;
+  const run_harness::WaitingRun busy(collector);
+  // The discovery's own line comes first, from its thread.
+  ASSERT_TRUE(run_harness::eventually([&] { return collector.state().at("logs").size() == 1; }));
+  const common::Json logs = collector.state().at("logs");
   EXPECT_EQ(refusal([&] { collector.change_output(nullptr); }), RUN_BUSY);
   EXPECT_EQ(refusal([&] { collector.change_output((scratch / "other").string()); }), RUN_BUSY);
   EXPECT_FALSE(fs::exists(scratch / "other"));
-  expect_unchanged(collector);
+  expect_unchanged(collector, logs);
 }
 
 TEST_F(ChangeOutput, BlankOrNonTextValues) {
@@ -138,9 +148,9 @@ TEST_F(ChangeOutput, SettingsFileThatCannotBeWrittenKeepsTheOldFolder) {
   Collector& collector = open();
   fs::create_directories(settings);  // a folder where the file belongs
   EXPECT_THROW(collector.change_output((scratch / "other").string()), common::IoError);
-  EXPECT_EQ(collector.output, scratch / "old");
-  EXPECT_EQ(collector.entries.size(), 1u);
-  EXPECT_TRUE(collector.logs.empty());
+  EXPECT_EQ(collector.archive_folder(), scratch / "old");
+  EXPECT_EQ(collector.archive_index_copy().size(), 1u);
+  EXPECT_EQ(collector.state().at("logs"), common::Json::array());
   EXPECT_TRUE(fs::is_directory(scratch / "other"));
 }
 

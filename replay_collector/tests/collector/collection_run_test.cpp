@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "collector/run_harness.h"
-#include "collector_metadata/rank_records.h"
 #include "common/errors.h"
 #include "common/json_write.h"
 #include "platform/http_client.h"
+#include "run_harness.h"
 
 namespace replay_collector {
 namespace {
@@ -108,8 +107,7 @@ TEST_F(CollectionRun, AllDuplicatesIsDone) {
 TEST_F(CollectionRun, TypedNicknameRecordsEveryMatchBeforeTheFirstDownload) {
   std::size_t records_at_first_fetch = 0;
   bridge.answer("match.a", [&](const std::string& id) {
-    std::lock_guard guard(collector().lock);
-    records_at_first_fetch = collector().rank_records.records().size();
+    records_at_first_fetch = collector().state()["metadata_records"].get<std::size_t>();
     return replay_response(id);
   });
   collector().start(Ids{"match.a", "match.b"}, DISCOVERY_SECONDS, "  보관자  ");
@@ -117,13 +115,13 @@ TEST_F(CollectionRun, TypedNicknameRecordsEveryMatchBeforeTheFirstDownload) {
 
   EXPECT_EQ(records_at_first_fetch, 2u);
   EXPECT_EQ(logs().front(), "수집자 보관자 · 경기 통계 0개 보관 · 조회되지 않은 티어는 미확인");
-  std::lock_guard guard(collector().lock);
+  const common::Json index = collector().archive_index_copy();
   for (const char* id : {"match.a", "match.b"}) {
-    const common::Json records = collector().rank_records.for_match(id);
+    const common::Json records = collector().rank_records_for(id);
     ASSERT_EQ(records.size(), 1u) << id;
     EXPECT_EQ(records[0]["nickname"], "보관자");
     EXPECT_EQ(records[0]["rank_status"], "unavailable");
-    const common::Json& entry = collector().entries.at(id);
+    const common::Json& entry = index.at(id);
     ASSERT_TRUE(entry.contains("upload_file")) << id;
     EXPECT_TRUE(
         std::filesystem::is_regular_file(archive() / entry["upload_file"].get<std::string>()));
@@ -223,13 +221,8 @@ TEST_F(CollectionRun, RecordsThatCannotBeWrittenEndTheRunWithAnError) {
 }
 
 TEST_F(CollectionRun, FrameFailureMessageIsCutTo160CodePoints) {
-  {
-    std::lock_guard guard(collector().lock);
-    collector().rank_records = collector_metadata::RankRecords(
-        archive(), clock, [](const auto&, const auto&, std::string_view) {
-          throw common::IoError(repeat("가", 200));
-        });
-  }
+  use_records_writer(
+      [](const auto&, const auto&, std::string_view) { throw common::IoError(repeat("가", 200)); });
   collector().start(Ids{"match.a"}, DISCOVERY_SECONDS, "보관자");
   ASSERT_TRUE(idle());
   EXPECT_EQ(logs(), std::vector<std::string>{"수집 기록 저장 실패 · " + repeat("가", 160) + KEPT});

@@ -1,11 +1,13 @@
-// Collector::save and commit_entry with an injected fetcher.
+// Collector::save and its commit with an injected fetcher.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <thread>
 
 #include "archive/archive_files.h"
 #include "collector/collector.h"
+#include "collector_metadata/rank_records.h"
 #include "common/base64.h"
 #include "common/errors.h"
 #include "common/json_write.h"
@@ -58,25 +60,24 @@ class CollectorArchiveTest : public ::testing::Test {
     return std::make_unique<Collector>(std::move(options), clock_);
   }
 
+  // Records a collector of the match in the archive folder's rank records and
+  // opens the folder anew, so that the collector holds them.
   void add_records(const std::string& match_id, const std::string& nickname = "수집가") {
     const Json identity = {{"nickname", nickname},
                            {"provider", "steam"},
                            {"profile_hash", HASH},
                            {"identity_source", "bridge_profile"}};
-    std::lock_guard guard(collector_->lock);
-    collector_->rank_records.add(identity, {match_id}, Json::object());
+    collector_metadata::RankRecords(archive_, clock_).add(identity, {match_id}, Json::object());
+    collector_ = make_collector();
   }
 
-  Json entry(const std::string& match_id) {
-    std::lock_guard guard(collector_->lock);
-    return collector_->entries.at(match_id);
-  }
+  Json entry(const std::string& match_id) { return collector_->archive_index_copy().at(match_id); }
   Json index_file() {
     return common::parse_json(test_support::read_bytes(archive_ / "collector_index.json"));
   }
   std::string last_log() {
-    std::lock_guard guard(collector_->lock);
-    return collector_->logs.empty() ? "" : collector_->logs.back();
+    const Json logs = collector_->state()["logs"];
+    return logs.empty() ? "" : logs.back().get<std::string>();
   }
   fs::path raw_path(const std::string& match_id) { return archive_ / replay_file_name(match_id); }
 
@@ -190,8 +191,10 @@ TEST_F(CollectorArchiveTest, ADamagedCopyIsDownloadedAgainAndItsEntryKeepsItsPla
       {"raw file changed", [this] { test_support::write_bytes(raw_path("match.a"), "{}"); }},
       {"entry without sha256",
        [this] {
-         std::lock_guard guard(collector_->lock);
-         collector_->entries["match.a"].erase("sha256");
+         Json index = index_file();
+         index["matches"]["match.a"].erase("sha256");
+         test_support::write_bytes(archive_ / "collector_index.json", common::to_file_text(index));
+         collector_ = make_collector();
        }},
   };
   for (const Case& c : cases) {
@@ -295,22 +298,24 @@ TEST_F(CollectorArchiveTest, AFailedCommitOnTheDuplicatePathIsNotLoggedAsSkipped
 }
 
 TEST_F(CollectorArchiveTest, TheFetchRunsWithoutTheCollectorLock) {
+  // While the download runs, a request on another thread gets its answer.
   bool lock_was_free = false;
+  std::thread request;
   CollectorOptions options;
   options.home = dir_.path();
   options.output = archive_;
   Collector* self = nullptr;
   options.fetcher = [&](const std::string&) {
-    std::thread other([&] {
-      lock_was_free = self->lock.try_lock();
-      if (lock_was_free) self->lock.unlock();
-    });
-    other.join();
+    std::packaged_task<void()> state([&] { self->state(); });
+    std::future<void> answered = state.get_future();
+    request = std::thread(std::move(state));
+    lock_was_free = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     return replay_response(Json("Baltic_Main"));
   };
   Collector collector(std::move(options), clock_);
   self = &collector;
   EXPECT_TRUE(collector.save("match.a"));
+  request.join();
   EXPECT_TRUE(lock_was_free);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "run_harness.h"
 #include "scratch_dir.h"
 
 namespace replay_collector {
@@ -81,7 +82,7 @@ TEST(Collector, RelativeOutputIsMadeAbsoluteThroughLinks) {
   fs::current_path(scratch.path());
   Collector collector(options_for(scratch.path(), "link/sub/"));
   fs::current_path(previous);
-  EXPECT_EQ(collector.output, fs::canonical(scratch / "real") / "sub");
+  EXPECT_EQ(collector.archive_folder(), fs::canonical(scratch / "real") / "sub");
 }
 
 TEST(Collector, LogKeepsTheLastSixtyMessages) {
@@ -128,13 +129,13 @@ TEST(Collector, IndexLoading) {
     test_support::ScratchDir scratch;
     test_support::write_bytes(scratch / "archive" / "collector_index.json", c.index_text);
     Collector collector(options_for(scratch.path(), scratch / "archive"));
-    EXPECT_EQ(collector.entries.size(), c.entries);
+    EXPECT_EQ(collector.archive_index_copy().size(), c.entries);
   }
 
   test_support::ScratchDir scratch;
   fs::create_directories(scratch / "archive" / "collector_index.json");
   Collector with_folder(options_for(scratch.path(), scratch / "archive"));
-  EXPECT_TRUE(with_folder.entries.empty());
+  EXPECT_TRUE(with_folder.archive_index_copy().empty());
 }
 
 TEST(Collector, IndexKeepsStoredOrder) {
@@ -142,7 +143,7 @@ TEST(Collector, IndexKeepsStoredOrder) {
   test_support::write_bytes(scratch / "archive" / "collector_index.json",
                             R"({"matches": {"match.z": {"n": 1}, "match.a": {"n": 2}}})");
   Collector collector(options_for(scratch.path(), scratch / "archive"));
-  EXPECT_EQ(collector.entries.begin().key(), "match.z");
+  EXPECT_EQ(collector.archive_index_copy().begin().key(), "match.z");
   EXPECT_EQ(collector.state()["files"][0], (common::Json{{"n", 2}}));
 }
 
@@ -218,43 +219,40 @@ TEST(Collector, UnreadableIndexIsAnIoError) {
   EXPECT_EQ(failure_kind(scratch.path(), scratch / "archive", message), Kind::io);
 }
 
-TEST(Collector, ScanSecondsLeftTruncateTowardZero) {
-  test_support::ScratchDir scratch;
-  common::ManualClock clock;
-  Collector collector(options_for(scratch.path(), scratch / "archive"), clock);
-  collector.scan_deadline = clock.monotonic_seconds() + 74.6;
-  EXPECT_EQ(collector.state()["scan_seconds_left"], 74);
+using CollectorRun = run_harness::RunTest;
+
+TEST_F(CollectorRun, ScanSecondsLeftTruncateTowardZero) {
+  collector().start(std::nullopt, 74.6, "", true);
+  EXPECT_EQ(collector().state()["scan_seconds_left"], 74);
   clock.advance(74.0);
-  EXPECT_EQ(collector.state()["scan_seconds_left"], 0);
+  EXPECT_EQ(collector().state()["scan_seconds_left"], 0);
   clock.advance(10.0);
-  EXPECT_EQ(collector.state()["scan_seconds_left"], 0);
+  EXPECT_EQ(collector().state()["scan_seconds_left"], 0);
 }
 
-TEST(Collector, DetectedAccountsAndWaiting) {
-  test_support::ScratchDir scratch;
-  Collector collector(options_for(scratch.path(), scratch / "archive"));
-  collector.batches.push_back({std::nullopt, common::Json::object(), {"match.a", "match.b"}});
-  collector.batches.push_back(
-      {common::Json{{"nickname", "가나"}}, common::Json::object(), {"match.c"}});
-  collector.seen_profiles = {"x", "y"};
-  collector.nonce = "";
-  common::Json state = collector.state();
+TEST_F(CollectorRun, DetectedAccountsAndWaiting) {
+  EXPECT_EQ(collector().state()["waiting"], false);
+  collector().start(std::nullopt, SCAN_SECONDS, "", true);
+  const std::string nonce = pending_nonce();
+  const common::Json profile = {
+      {"nickname", "가나"}, {"provider", "kakao"}, {"profile_hash", std::string(64, 'c')}};
+  ASSERT_TRUE(collector().receive(nonce, {"match.a", "match.b"}, nullptr, nullptr));
+  ASSERT_TRUE(collector().receive(nonce, {"match.c"}, profile, nullptr));
+  const common::Json state = collector().state();
   EXPECT_EQ(common::to_compact(state["detected_accounts"]),
             R"([{"nickname": "이름 미확인", "matches": 2}, {"nickname": "가나", "matches": 1}])");
   EXPECT_EQ(state["profiles"], 2);
-  EXPECT_EQ(state["waiting"], false);
-  collector.nonce = "abc";
-  EXPECT_EQ(collector.state()["waiting"], true);
+  EXPECT_EQ(state["waiting"], true);
+  collector().stop();
+  EXPECT_EQ(collector().state()["waiting"], false);
 }
 
-TEST(Collector, StopWithoutRunOnlyCancelsAndWakes) {
+TEST(Collector, StopWithoutRunOnlyCancels) {
   test_support::ScratchDir scratch;
   Collector collector(options_for(scratch.path(), scratch / "archive"));
-  collector.nonce = "token";
   collector.stop();
-  EXPECT_TRUE(collector.cancelled);
-  EXPECT_FALSE(collector.nonce.has_value());
-  EXPECT_TRUE(collector.event.is_set());
+  EXPECT_TRUE(collector.stop_requested());
+  EXPECT_FALSE(collector.pending_nonce().has_value());
   const common::Json state = collector.state();
   EXPECT_EQ(state["phase"], "ready");
   EXPECT_EQ(state["waiting"], false);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "collector/run_harness.h"
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "run_harness.h"
 
 namespace replay_collector {
 namespace {
@@ -121,10 +121,9 @@ TEST_F(Discovery, OneHandOverEndsTheWaitAndTheRunDownloadsAtOnce) {
   EXPECT_EQ(common::to_compact(result),
             R"({"new": 2, "duplicates": 0, "failed": 0, "profiles": 0, "detected_accounts": [], )"
             R"("matches": 2, "match_ids": ["match.a", "match.b"]})");
-  std::lock_guard guard(collector().lock);
-  EXPECT_EQ(collector().rank_records.for_match("match.a")[0]["rank_status"], "recorded");
-  EXPECT_EQ(collector().rank_records.for_match("match.b")[0]["rank_status"], "unavailable");
-  EXPECT_EQ(collector().entries.at("match.a")["collectors"][0]["rp_after"], 1525);
+  EXPECT_EQ(collector().rank_records_for("match.a")[0]["rank_status"], "recorded");
+  EXPECT_EQ(collector().rank_records_for("match.b")[0]["rank_status"], "unavailable");
+  EXPECT_EQ(collector().archive_index_copy().at("match.a")["collectors"][0]["rp_after"], 1525);
 }
 
 TEST_F(Discovery, DiscoveryWithoutHandOverNeedsSetup) {
@@ -204,13 +203,12 @@ TEST_F(Scan, GathersAccountsUntilTheWindowEndsThenRecordsEach) {
   EXPECT_EQ(result["detected_accounts"], accounts);
   EXPECT_EQ(result["match_ids"], Json(all));
 
-  std::lock_guard guard(collector().lock);
-  const Json shared = collector().rank_records.for_match("match.a-1");
+  const Json shared = collector().rank_records_for("match.a-1");
   ASSERT_EQ(shared.size(), 2u);
   EXPECT_EQ(shared[0]["nickname"], "하나");
   EXPECT_EQ(shared[1]["nickname"], "둘");
-  EXPECT_EQ(collector().rank_records.for_match("match.a-4")[0]["rank_status"], "recorded");
-  EXPECT_EQ(collector().rank_records.for_match("match.l-1").size(), 0u);
+  EXPECT_EQ(collector().rank_records_for("match.a-4")[0]["rank_status"], "recorded");
+  EXPECT_EQ(collector().rank_records_for("match.l-1").size(), 0u);
 }
 
 TEST_F(Scan, AccountAndListLimits) {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "collector/collector.h"
+#include "collector_metadata/rank_records.h"
+#include "common/atomic_file.h"
 #include "common/base64.h"
 #include "common/clock.h"
 #include "common/json.h"
@@ -112,6 +114,29 @@ inline bool eventually(const std::function<bool()>& done,
   return true;
 }
 
+// Waits until the collector has no run.
+inline bool idle(Collector& collector) {
+  return eventually([&collector] { return !collector.state().at("busy").get<bool>(); });
+}
+
+// A discovery that waits for the extension, so that the collector is busy
+// while it lives; at its end it is stopped and waited for.
+class WaitingRun {
+ public:
+  explicit WaitingRun(Collector& collector) : collector_(collector) {
+    collector_.start(std::nullopt);
+  }
+  WaitingRun(const WaitingRun&) = delete;
+  WaitingRun& operator=(const WaitingRun&) = delete;
+  ~WaitingRun() {
+    collector_.stop();
+    EXPECT_TRUE(idle(collector_));
+  }
+
+ private:
+  Collector& collector_;
+};
+
 // A collector on a fresh archive folder, a manual clock and a fake Bridge.
 class RunTest : public ::testing::Test {
  protected:
@@ -127,23 +152,25 @@ class RunTest : public ::testing::Test {
   // A gate that lives as long as the test's collector.
   Gate& new_gate() { return gates_.emplace_back(); }
 
-  std::unique_ptr<Collector> make_collector() {
+  std::unique_ptr<Collector> make_collector(
+      collector_metadata::AtomicWriter records_writer = common::atomic_write) {
     CollectorOptions options;
     options.home = scratch.path() / "program";
     options.output = archive();
     options.fetcher = bridge.fetcher();
+    options.records_writer = std::move(records_writer);
     return std::make_unique<Collector>(std::move(options), clock);
+  }
+  // Replaces the idle collector by one whose rank record files are written by
+  // `records_writer`.
+  void use_records_writer(collector_metadata::AtomicWriter records_writer) {
+    collector_ = make_collector(std::move(records_writer));
   }
   std::filesystem::path archive() const { return scratch.path() / "archive"; }
   Collector& collector() { return *collector_; }
 
   // Waits until no run exists.
-  bool idle() {
-    return eventually([this] {
-      std::lock_guard guard(collector_->lock);
-      return !collector_->busy;
-    });
-  }
+  bool idle() { return run_harness::idle(*collector_); }
   // Waits until the activity log holds `line`.
   bool logged(const std::string& line) {
     return eventually([&] {
@@ -151,34 +178,23 @@ class RunTest : public ::testing::Test {
       return std::find(lines.begin(), lines.end(), line) != lines.end();
     });
   }
-  std::vector<std::string> logs() {
-    std::lock_guard guard(collector_->lock);
-    return collector_->logs;
-  }
-  std::string phase() {
-    std::lock_guard guard(collector_->lock);
-    return collector_->phase;
-  }
+  std::vector<std::string> logs() { return collector_->state().at("logs"); }
+  std::string phase() { return collector_->state().at("phase"); }
   // The line that archiving a match logs.
   std::string saved_line(const std::string& match_id, int players = 2) {
-    std::lock_guard guard(collector_->lock);
-    const common::Json& entry = collector_->entries.at(match_id);
+    const common::Json entry = collector_->archive_index_copy().at(match_id);
     return "보관 완료 · " + entry.at("map_name").get<std::string>() + " · 원본 " +
            std::to_string(players) + "명 · " + entry.at("file").get<std::string>();
   }
-  std::string pending_nonce() {
-    std::lock_guard guard(collector_->lock);
-    return collector_->nonce.value_or("");
-  }
-  // Moves the clock on in steps, waking the scan each time, until the wait
-  // has ended; the scan takes its deadline on its own thread, so one big step
-  // could come before it.
+  std::string pending_nonce() { return collector_->pending_nonce().value_or(""); }
+  // Moves the clock on in steps until the scan's wait has ended (it looks at
+  // the clock at least every quarter of a second); the scan takes its
+  // deadline on its own thread, so one big step could come before it.
   bool end_scan_window() {
     return eventually([this] {
       clock.advance(1);
-      collector_->event.set();
-      std::lock_guard guard(collector_->lock);
-      return !collector_->scan_deadline.has_value();
+      // The nonce goes when the wait ends: hand-overs are refused from then on.
+      return !collector_->pending_nonce().has_value();
     });
   }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "collector/archive_test_support.h"
+#include "archive_test_support.h"
 #include "collector/collector.h"
 #include "common/clock.h"
 #include "common/errors.h"
+#include "platform/http_client.h"
+#include "run_harness.h"
 #include "scratch_dir.h"
 
 namespace replay_collector {
@@ -44,12 +47,26 @@ class UploadTickets : public ::testing::Test {
   // An archive of `count` matches (IDs 1..count in index order), opened by a
   // collector on the manual clock.
   Collector& open(int count) {
-    TestArchive archive(scratch / "archive");
+    archive = TestArchive(scratch / "archive");
     for (int n = 1; n <= count; ++n) archive.add_raw(id(n), test::replay_response());
     archive.write();
-    collector_ = std::make_unique<Collector>(
-        test::collector_options(scratch.path(), scratch / "archive"), clock);
-    return *collector_;
+    return reopen();
+  }
+
+  // The archive index rewritten with a change to the entry of `match_id`, as
+  // an edit outside the program would, and opened anew.
+  Collector& edit_entry(const std::string& match_id,
+                        const std::function<void(common::Json&)>& change) {
+    change(archive.entry(match_id));
+    archive.write();
+    return reopen();
+  }
+
+  // A collection run of `ids` to its end; a match that is not archived yet
+  // fails to download.
+  void run(Collector& collector, const std::vector<std::string>& ids) {
+    collector.start(ids);
+    ASSERT_TRUE(run_harness::idle(collector));
   }
 
   std::vector<std::string> ticket_ids(Collector& collector) {
@@ -58,6 +75,18 @@ class UploadTickets : public ::testing::Test {
 
   test_support::ScratchDir scratch;
   common::ManualClock clock;
+  TestArchive archive{scratch / "archive"};
+
+ private:
+  Collector& reopen() {
+    CollectorOptions options = test::collector_options(scratch.path(), scratch / "archive");
+    options.fetcher = [](const std::string&) -> std::string {
+      throw platform::HttpStatusError(404, "HTTP 404");
+    };
+    collector_ = std::make_unique<Collector>(std::move(options), clock);
+    return *collector_;
+  }
+
   std::unique_ptr<Collector> collector_;
 };
 
@@ -65,16 +94,20 @@ TEST_F(UploadTickets, WithoutAResultTheLastFiftyOfTheIndex) {
   Collector& collector = open(70);
   EXPECT_EQ(ticket_ids(collector), ids_from(21, 70));
 
-  // A run that asked for nothing (a discovery that found no match) counts alike.
-  collector.last_result = common::Json{{"match_ids", common::Json::array()}};
+  // A run that asked for nothing (a discovery stopped before any hand-over)
+  // counts alike.
+  collector.start(std::nullopt);
+  collector.stop();
+  ASSERT_TRUE(run_harness::idle(collector));
+  ASSERT_EQ(collector.state()["last_result"]["match_ids"], common::Json::array());
   EXPECT_EQ(ticket_ids(collector), ids_from(21, 70));
 }
 
 TEST_F(UploadTickets, AfterARunOfEightyIdsTheFirstFiftyArchivedInRunOrder) {
   Collector& collector = open(100);
-  common::Json asked = common::Json::array();
+  std::vector<std::string> asked;
   for (int n = 80; n >= 1; --n) asked.push_back(n % 10 == 0 ? "match.never-archived" : id(n));
-  collector.last_result = common::Json{{"match_ids", asked}};
+  run(collector, asked);
 
   std::vector<std::string> expected;
   for (int n = 80; expected.size() < 50; --n) {
@@ -89,30 +122,24 @@ TEST_F(UploadTickets, NothingToOffer) {
 
   // A run whose matches all failed offers nothing, older matches notwithstanding.
   Collector& collector = open(5);
-  collector.last_result = common::Json{{"match_ids", {"match.failed-1", "match.failed-2"}}};
+  run(collector, {"match.failed-1", "match.failed-2"});
   EXPECT_EQ(refusal([&] { collector.upload_ticket(); }), NOTHING_COLLECTED);
-  EXPECT_TRUE(collector.upload_tickets.empty());
 }
 
 TEST_F(UploadTickets, RefusedWhileARunIsBusyButExistingTicketsKeepWorking) {
   Collector& collector = open(2);
   const std::string token = collector.upload_ticket();
-  collector.busy = true;
+  const run_harness::WaitingRun busy(collector);
   EXPECT_EQ(refusal([&] { collector.upload_ticket(); }), RUN_BUSY);
   EXPECT_EQ(row_ids(collector.ticket_info(token, true)), ids_from(1, 2));
   EXPECT_FALSE(collector.export_match(id(1)).empty());
 }
 
-TEST_F(UploadTickets, TicketHoldsItsRowsAndFolder) {
+TEST_F(UploadTickets, TicketHoldsItsRows) {
   Collector& collector = open(1);
   const std::string token = collector.upload_ticket();
   EXPECT_EQ(token.size(), 48u);
   EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
-
-  const UploadTicket& ticket = collector.upload_tickets.at(token);
-  EXPECT_EQ(ticket.expires, clock.monotonic_seconds() + 300);
-  EXPECT_FALSE(ticket.claimed);
-  EXPECT_EQ(ticket.folder, (scratch / "archive").string());
 
   const common::Json rows = collector.ticket_info(token, false);
   EXPECT_EQ(common::to_compact(rows),
@@ -127,11 +154,8 @@ TEST_F(UploadTickets, ExpiresExactlyThreeHundredSecondsAfterIssue) {
   clock.advance(0.001);
   EXPECT_EQ(refusal([&] { collector.ticket_info(token, false); }), EXPIRED);
   EXPECT_EQ(refusal([&] { collector.ticket_info(token, true); }), EXPIRED);
-  // Refusing removes nothing; the next issue does.
-  EXPECT_EQ(collector.upload_tickets.size(), 1u);
   const std::string next = collector.upload_ticket();
-  EXPECT_EQ(collector.upload_tickets.size(), 1u);
-  EXPECT_TRUE(collector.upload_tickets.contains(next));
+  EXPECT_EQ(row_ids(collector.ticket_info(next, false)), ids_from(1, 1));
 }
 
 TEST_F(UploadTickets, WallClockChangesDoNotMatter) {
@@ -148,7 +172,7 @@ TEST_F(UploadTickets, ClaimOnceThenListAndExportUntilExpiry) {
   EXPECT_EQ(refusal([&] { collector.ticket_info(token, true); }), CLAIMED);
   clock.advance(200);
   EXPECT_EQ(row_ids(collector.ticket_info(token, false)), ids_from(1, 1));
-  EXPECT_TRUE(collector.upload_tickets.at(token).claimed);
+  EXPECT_EQ(refusal([&] { collector.ticket_info(token, true); }), CLAIMED);
 }
 
 TEST_F(UploadTickets, UnknownTokensAreExpired) {
@@ -172,11 +196,22 @@ TEST_F(UploadTickets, FolderChangeRefusesTheTicketAndChangingBackRevivesIt) {
 TEST_F(UploadTickets, RowOfAMatchTheIndexNoLongerHoldsIsLeftOut) {
   Collector& collector = open(2);
   const std::string token = collector.upload_ticket();
-  collector.entries.erase(id(1));
+  // The index loses the entry outside the program and is read again.
+  archive.remove(id(1));
+  archive.write();
+  collector.change_output((scratch / "elsewhere").string());
+  collector.change_output((scratch / "archive").string());
   EXPECT_EQ(row_ids(collector.ticket_info(token, false)), ids_from(2, 2));
 }
 
-class Export : public UploadTickets {};
+class Export : public UploadTickets {
+ protected:
+  // The first match's entry names the upload export "match.t-1.upload.json".
+  Collector& with_upload_export() {
+    return edit_entry(id(1),
+                      [](common::Json& entry) { entry["upload_file"] = "match.t-1.upload.json"; });
+  }
+};
 
 TEST_F(Export, RawFileWithoutUploadExportIsServedByteForByte) {
   Collector& collector = open(1);
@@ -184,15 +219,14 @@ TEST_F(Export, RawFileWithoutUploadExportIsServedByteForByte) {
 }
 
 TEST_F(Export, UploadExportIsServedWhenTheEntryNamesOne) {
-  Collector& collector = open(1);
+  open(1);
   const std::string upload =
       "{\r\n  \"replayData\": " +
       common::quote_json_string(
           common::parse_json(test::replay_response()).at("replayData").get<std::string>()) +
       ",\r\n  \"collectorSchema\": 1\r\n}";
   test_support::write_bytes(scratch / "archive" / "match.t-1.upload.json", upload);
-  collector.entries[id(1)]["upload_file"] = "match.t-1.upload.json";
-  EXPECT_EQ(collector.export_match(id(1)), upload);
+  EXPECT_EQ(with_upload_export().export_match(id(1)), upload);
 }
 
 TEST_F(Export, OnlyArchivedMatchIds) {
@@ -204,7 +238,7 @@ TEST_F(Export, OnlyArchivedMatchIds) {
 }
 
 TEST_F(Export, ExportPathMustLieDirectlyInTheArchiveFolder) {
-  Collector& collector = open(1);
+  open(1);
   const fs::path outside = scratch / "outside.json";
   test_support::write_bytes(outside, test::replay_response());
   fs::create_directory_symlink(scratch.path(), scratch / "archive" / "up");
@@ -225,19 +259,23 @@ TEST_F(Export, ExportPathMustLieDirectlyInTheArchiveFolder) {
       {"a NUL inside", std::string("match.t-1.json\0/../../outside.json", 34)},
   };
   for (const Case& c : cases) {
-    collector.entries[id(1)]["upload_file"] = c.upload_file;
+    Collector& collector =
+        edit_entry(id(1), [&c](common::Json& entry) { entry["upload_file"] = c.upload_file; });
     EXPECT_EQ(refusal([&] { collector.export_match(id(1)); }), CHECK_PATH) << c.name;
   }
   // The same checks hold for the raw file when there is no upload export.
-  collector.entries[id(1)].erase("upload_file");
-  collector.entries[id(1)]["file"] = "../outside.json";
+  Collector& collector = edit_entry(id(1), [](common::Json& entry) {
+    entry.erase("upload_file");
+    entry["file"] = "../outside.json";
+  });
   EXPECT_EQ(refusal([&] { collector.export_match(id(1)); }), CHECK_PATH);
 }
 
 TEST_F(Export, LinkWithinTheArchiveFolderIsFine) {
-  Collector& collector = open(1);
+  open(1);
   fs::create_symlink(scratch / "archive" / "match.t-1.json", scratch / "archive" / "alias.json");
-  collector.entries[id(1)]["upload_file"] = "./alias.json";
+  Collector& collector =
+      edit_entry(id(1), [](common::Json& entry) { entry["upload_file"] = "./alias.json"; });
   EXPECT_EQ(collector.export_match(id(1)), test::replay_response());
 }
 
@@ -247,24 +285,24 @@ TEST_F(Export, RawFileMustBeUnchanged) {
   test_support::write_bytes(raw, test::replay_response(3));
   EXPECT_EQ(refusal([&] { collector.export_match(id(1)); }), RAW_CHANGED);
 
-  collector.entries[id(1)].erase("sha256");
-  EXPECT_EQ(refusal([&] { collector.export_match(id(1)); }), RAW_CHANGED);
+  Collector& without_digest = edit_entry(id(1), [](common::Json& entry) { entry.erase("sha256"); });
+  EXPECT_EQ(refusal([&] { without_digest.export_match(id(1)); }), RAW_CHANGED);
 
   fs::remove(raw);
-  EXPECT_THROW(collector.export_match(id(1)), common::IoError);
+  EXPECT_THROW(without_digest.export_match(id(1)), common::IoError);
 }
 
 TEST_F(Export, MissingUploadExportIsAnIoError) {
-  Collector& collector = open(1);
-  collector.entries[id(1)]["upload_file"] = "match.t-1.upload.json";
+  open(1);
+  Collector& collector = with_upload_export();
   EXPECT_THROW(collector.export_match(id(1)), common::IoError);
 }
 
 TEST_F(Export, UploadExportOverThreeMillionBytesIsRefused) {
-  Collector& collector = open(1);
+  open(1);
+  Collector& collector = with_upload_export();
   std::string upload = test::replay_response();
   const fs::path path = scratch / "archive" / "match.t-1.upload.json";
-  collector.entries[id(1)]["upload_file"] = "match.t-1.upload.json";
 
   upload.insert(upload.size() - 1, std::string(3'000'000 - upload.size(), ' '));
   test_support::write_bytes(path, upload);
@@ -276,9 +314,9 @@ TEST_F(Export, UploadExportOverThreeMillionBytesIsRefused) {
 }
 
 TEST_F(Export, ExportMustBeAReplayResponse) {
-  Collector& collector = open(1);
+  open(1);
+  Collector& collector = with_upload_export();
   test_support::write_bytes(scratch / "archive" / "match.t-1.upload.json", "{\"replayData\": 1}");
-  collector.entries[id(1)]["upload_file"] = "match.t-1.upload.json";
   EXPECT_THROW(collector.export_match(id(1)), common::ValidationError);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
-#include "http/fake_connection.h"
+#include "fake_connection.h"
 
 namespace replay_collector {
 namespace {

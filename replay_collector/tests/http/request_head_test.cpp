@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "http/fake_connection.h"
+#include "fake_connection.h"
 
 namespace replay_collector {
 namespace {
