@@ -10,21 +10,34 @@ constexpr std::string_view CONTENT_SECURITY_POLICY =
     "default-src 'self'; script-src 'self'; style-src 'self'; connect-src 'self'; "
     "frame-ancestors 'none'; base-uri 'none'; form-action 'self'";
 
-std::string_view layer_error_text(int status) {
-  switch (status) {
-    case 400:
-      return "요청 형식을 읽을 수 없습니다.";
-    case 414:
-      return "요청 주소가 너무 깁니다.";
-    case 431:
-      return "요청 머리글이 너무 크거나 많습니다.";
-    case 501:
-      return "지원하지 않는 요청 방식입니다.";
-    case 505:
-      return "지원하지 않는 HTTP 버전입니다.";
-    default:
-      return "요청을 처리할 수 없습니다.";
+// The statuses the server sends: the reason phrase, and for the HTTP layer's
+// own refusals the heading of their error page.
+struct StatusText {
+  int status;
+  std::string_view reason;
+  std::string_view page_heading;
+};
+constexpr StatusText STATUS_TEXTS[] = {
+    {200, "OK", ""},
+    {400, "Bad Request", "요청 형식을 읽을 수 없습니다."},
+    {403, "Forbidden", ""},
+    {404, "Not Found", ""},
+    {414, "URI Too Long", "요청 주소가 너무 깁니다."},
+    {431, "Request Header Fields Too Large", "요청 머리글이 너무 크거나 많습니다."},
+    {501, "Not Implemented", "지원하지 않는 요청 방식입니다."},
+    {505, "HTTP Version Not Supported", "지원하지 않는 HTTP 버전입니다."},
+};
+
+const StatusText* status_text(int status) {
+  for (const StatusText& text : STATUS_TEXTS) {
+    if (text.status == status) return &text;
   }
+  return nullptr;
+}
+
+std::string_view layer_error_text(int status) {
+  const StatusText* text = status_text(status);
+  return text && !text->page_heading.empty() ? text->page_heading : "요청을 처리할 수 없습니다.";
 }
 
 std::string status_line(int status) {
@@ -56,26 +69,8 @@ std::string http_date(std::chrono::system_clock::time_point when) {
 }
 
 std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 414:
-      return "URI Too Long";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 501:
-      return "Not Implemented";
-    case 505:
-      return "HTTP Version Not Supported";
-    default:
-      return "Unknown";
-  }
+  const StatusText* text = status_text(status);
+  return text ? text->reason : "Unknown";
 }
 
 std::string format_reply(int status, std::string_view content_type, std::string_view body,

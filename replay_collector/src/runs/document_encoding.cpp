@@ -64,27 +64,29 @@ std::string decode_wide(std::string_view bytes, const Encoding& encoding) {
   return out;
 }
 
+// The byte-order marks of the wide encodings; UTF-32 first, since its
+// little-endian mark begins with UTF-16's.
+struct ByteOrderMark {
+  std::string_view bytes;
+  Encoding encoding;
+};
+using namespace std::string_view_literals;
+constexpr ByteOrderMark WIDE_MARKS[] = {
+    {"\xFF\xFE\0\0"sv, {Width::utf32, false, 4, "utf-32"}},
+    {"\0\0\xFE\xFF"sv, {Width::utf32, true, 4, "utf-32"}},
+    {"\xFF\xFE"sv, {Width::utf16, false, 2, "utf-16"}},
+    {"\xFE\xFF"sv, {Width::utf16, true, 2, "utf-16"}},
+};
+
 // Which wide encoding the bytes are in, if any.
 bool detect_wide(std::string_view b, Encoding& encoding) {
-  const auto starts = [&](std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; };
-  using namespace std::string_view_literals;
-  if (starts("\xFF\xFE\0\0"sv)) {
-    encoding = {Width::utf32, false, 4, "utf-32"};
-    return true;
+  for (const ByteOrderMark& mark : WIDE_MARKS) {
+    if (b.starts_with(mark.bytes)) {
+      encoding = mark.encoding;
+      return true;
+    }
   }
-  if (starts("\0\0\xFE\xFF"sv)) {
-    encoding = {Width::utf32, true, 4, "utf-32"};
-    return true;
-  }
-  if (starts("\xFF\xFE"sv)) {
-    encoding = {Width::utf16, false, 2, "utf-16"};
-    return true;
-  }
-  if (starts("\xFE\xFF"sv)) {
-    encoding = {Width::utf16, true, 2, "utf-16"};
-    return true;
-  }
-  if (starts(common::UTF8_BOM)) return false;
+  if (b.starts_with(common::UTF8_BOM)) return false;
   if (b.size() >= 4) {
     if (at(b, 0) == 0) {
       encoding = at(b, 1) ? Encoding{Width::utf16, true, 0, "utf-16-be"}
