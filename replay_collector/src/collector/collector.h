@@ -182,7 +182,8 @@ class Collector : public collector_uploader::UploadHost {
   void upload_after_run();
   void finish_run();
 
-  // Fixed at construction: read without the lock.
+  // Set at construction and never replaced: read without the lock. The
+  // uploader changes its status only under the lock (with_collector_lock).
   common::Clock& clock_;
   const std::filesystem::path home_;
   const std::optional<std::filesystem::path> settings_path_;
