@@ -40,16 +40,11 @@ class Handler {
   // standard error stream.
   void handle();
 
-  const RequestHead& head() const { return head_; }
   std::string path() const { return head_.path(); }
   // The raw query text after "?", not decoded.
   std::string query() const { return head_.query(); }
   // POST: the request's JSON object. GET: null.
   const common::Json& body() const { return body_; }
-
-  bool valid_host() const;
-  bool extension_origin() const;
-  std::string page_origin() const;
 
   // One reply: a JSON value serialised in the compact form, non-ASCII as is.
   void respond(int status, const common::Json& body);
@@ -60,9 +55,11 @@ class Handler {
   // A validation or I/O failure of the route: 400 with its message cut to
   // `limit` code points, unless a reply went out already.
   void reply_failure(std::string_view message, std::size_t limit);
-  bool replied() const { return replied_; }
 
  private:
+  bool valid_host() const;
+  bool extension_origin() const;
+  std::string page_origin() const;
   void serve_get();
   void serve_post();
   void run_post_route();

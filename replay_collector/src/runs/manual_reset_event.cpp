@@ -15,11 +15,6 @@ void ManualResetEvent::clear() {
   set_ = false;
 }
 
-bool ManualResetEvent::is_set() const {
-  std::lock_guard guard(mutex_);
-  return set_;
-}
-
 bool ManualResetEvent::wait_for(std::chrono::duration<double> timeout) {
   std::unique_lock guard(mutex_);
   return changed_.wait_for(guard, timeout, [this] { return set_; });

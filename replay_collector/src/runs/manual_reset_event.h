@@ -11,12 +11,11 @@ class ManualResetEvent {
  public:
   void set();
   void clear();
-  bool is_set() const;
   // Waits until the event is set or the time has passed; true when it is set.
   bool wait_for(std::chrono::duration<double> timeout);
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable changed_;
   bool set_ = false;
 };

@@ -14,7 +14,7 @@ TEST(ManualResetEvent, StaysSetUntilCleared) {
   EXPECT_TRUE(event.wait_for(std::chrono::seconds(0)));
   EXPECT_TRUE(event.wait_for(std::chrono::seconds(0)));  // not consumed by a waiter
   event.clear();
-  EXPECT_FALSE(event.is_set());
+  EXPECT_FALSE(event.wait_for(std::chrono::seconds(0)));
 }
 
 TEST(ManualResetEvent, SetWakesAWaiter) {
