@@ -27,13 +27,19 @@ def run_scenario(scenario, base, options=None, artifacts=None, wrap=()):
     wrap: a command prefix, to run the browser where the service is reachable
     (for one, inside the network namespace of the collector under test).
     """
+    return run_node_scenario(UI_TESTS / "run.mjs", scenario, ["--base", base], options, artifacts, wrap)
+
+
+def run_node_scenario(runner, scenario, arguments, options=None, artifacts=None, wrap=(), env=None):
+    """Runs a scenario with a runner of tests/ui (arguments: the runner's own,
+    env: the browser's environment when not the test's)."""
     node = require_browser()
     folder = artifacts or ARTIFACTS
     folder.mkdir(parents=True, exist_ok=True)
-    command = [*wrap, node, str(UI_TESTS / "run.mjs"), scenario, "--base", base,
+    command = [*wrap, node, str(runner), scenario, *arguments,
                "--artifacts", str(folder), "--options", json.dumps(options or {}, ensure_ascii=False)]
     done = subprocess.run(command, cwd=UI_TESTS, capture_output=True, text=True,
-                          timeout=SCENARIO_TIMEOUT, check=False)
+                          timeout=SCENARIO_TIMEOUT, check=False, env=env)
     output = done.stdout + done.stderr
     assert done.returncode == 0, f"scenario {scenario} failed (exit {done.returncode}):\n{output}"
     return output
