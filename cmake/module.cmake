@@ -1,8 +1,9 @@
 # One folder = one library: include/<module>/ is public, src/ private, tests/ GoogleTest.
-# Sources are globbed so that adding a file needs no edit here.
+# Sources are globbed, sub-folders of src/ and tests/ included, so that adding a
+# file or a folder needs no edit here.
 function(collector_module name)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   # Per-OS implementations: <service>_posix.cpp / <service>_win32.cpp.
   if(WIN32)
     list(FILTER srcs EXCLUDE REGEX "_posix\\.cpp$")
@@ -23,7 +24,7 @@ function(collector_module name)
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
 
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "collect_landings/aircraft_path.h"
 #include "collect_landings/landing_estimation.h"
 #include "collect_landings/landings_csv.h"
+#include "collect_landings/match_map.h"
 #include "collect_landings/replay_schema.h"
 #include "collect_landings/response_decoding.h"
 #include "common/command_line.h"
@@ -26,6 +28,7 @@ struct ToolPaths {
   fs::path decoded;
   fs::path landings_csv;
   fs::path aircraft_csv;
+  std::optional<fs::path> match_map;  // only when asked for
 };
 
 common::ArgParser tool_parser() {
@@ -36,6 +39,7 @@ common::ArgParser tool_parser() {
   parser.add_option("--decoded", "디코딩한 리플레이 JSON을 쓸 경로 (기본: replay_decoded.json)");
   parser.add_option("--csv", "착지 좌표 CSV를 쓸 경로 (기본: landings.csv)");
   parser.add_option("--aircraft-csv", "비행기 동선 CSV를 쓸 경로 (기본: aircraft_path.csv)");
+  parser.add_option("--svg", "착지 지도 SVG를 쓸 경로 (없으면 쓰지 않음)");
   parser.add_option("--match-id", "모든 행에 쓸 경기 ID (없으면 파일 이름에서 추정)");
   return parser;
 }
@@ -45,8 +49,10 @@ ToolPaths tool_paths(const common::ParsedArgs& args, const fs::path& tool_folder
     const auto given = args.value(name);
     return given ? platform::path_from_utf8(*given) : tool_folder / default_name;
   };
+  const auto svg = args.value("--svg");
   return {path_or("response", "replay_response.json"), path_or("--decoded", "replay_decoded.json"),
-          path_or("--csv", "landings.csv"), path_or("--aircraft-csv", "aircraft_path.csv")};
+          path_or("--csv", "landings.csv"), path_or("--aircraft-csv", "aircraft_path.csv"),
+          svg ? std::optional(platform::path_from_utf8(*svg)) : std::nullopt};
 }
 
 void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostream& out) {
@@ -59,7 +65,11 @@ void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostrea
       given_id && !given_id->empty() ? *given_id : infer_match_id(paths.response);
   const std::vector<Json> landings = collect_landings(replay, match_id);
   write_csv(paths.landings_csv, landings);
-  write_csv(paths.aircraft_csv, collect_aircraft_path(replay, match_id));
+  const std::vector<Json> aircraft = collect_aircraft_path(replay, match_id);
+  write_csv(paths.aircraft_csv, aircraft);
+  if (paths.match_map) {
+    write_output_file(*paths.match_map, match_map_svg(replay, match_id, landings, aircraft));
+  }
 
   const auto high = std::count_if(landings.begin(), landings.end(), [](const Json& row) {
     return row.at("confidence") == CONFIDENCE_HIGH;

@@ -37,16 +37,20 @@ bool has_sign(std::string_view text, std::size_t pos) {
   return pos < text.size() && (text[pos] == '+' || text[pos] == '-');
 }
 
+// Passes over a leading sign; only a minus goes to `out`.
+void take_sign(std::string_view text, std::size_t& pos, std::string& out) {
+  if (!has_sign(text, pos)) return;
+  if (text[pos] == '-') out += '-';
+  ++pos;
+}
+
 // [sign] digits [. [digits]] | [sign] . digits, then [e [sign] digits]; the
 // literal without underscores and without a plus sign, or empty when the text
 // is no such literal. "inf" and "nan" are deliberately not numbers here.
 std::string float_literal(std::string_view text) {
   std::string out;
   std::size_t pos = 0;
-  if (has_sign(text, pos)) {
-    if (text[pos] == '-') out += '-';
-    ++pos;
-  }
+  take_sign(text, pos, out);
   const bool whole = take_digits(text, pos, out);
   if (pos < text.size() && text[pos] == '.') {
     out += text[pos++];
@@ -67,10 +71,7 @@ std::string float_literal(std::string_view text) {
 std::string integer_literal(std::string_view text) {
   std::string out;
   std::size_t pos = 0;
-  if (has_sign(text, pos)) {
-    if (text[pos] == '-') out += '-';
-    ++pos;
-  }
+  take_sign(text, pos, out);
   if (!take_digits(text, pos, out) || pos != text.size()) return {};
   return out;
 }

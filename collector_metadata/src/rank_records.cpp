@@ -1,11 +1,10 @@
 #include "collector_metadata/rank_records.h"
 
 #include <set>
-#include <system_error>
 
 #include "collector_metadata/history_csv.h"
 #include "collector_metadata/value_rules.h"
-#include "common/errors.h"
+#include "common/atomic_file.h"
 #include "rank_record.h"
 #include "rank_status.h"
 #include "records_file.h"
@@ -18,12 +17,6 @@ namespace {
 
 bool is_absent_identity(const std::optional<common::Json>& identity) {
   return !identity || identity->is_null() || (identity->is_object() && identity->empty());
-}
-
-void create_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw common::IoError("보관 폴더를 만들지 못했습니다: " + error.message());
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
   const std::string now = common::utc_timestamp(clock_->utc_now());
   for (const auto& match_id : ids) merge(records, *identity, match_id, matches, now);
 
-  create_folder(output_);
+  common::create_folder(output_);
   atomic(path_, records_file_text(records));
   records_ = std::move(records);
   atomic(history_path(), history_csv(records_));

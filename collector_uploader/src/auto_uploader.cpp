@@ -71,9 +71,7 @@ AutoUploader::AutoUploader(fs::path home, Sender sender, std::optional<common::J
 
 void AutoUploader::persist() {
   const fs::path folder = path_.parent_path();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw common::IoError("업로드 기록 폴더를 만들지 못했습니다: " + ec.message());
+  common::create_folder(folder);
   common::atomic_write(path_, folder / "collector-upload-state.tmp",
                        common::to_file_text(receipts_));
 }

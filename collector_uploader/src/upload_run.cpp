@@ -33,14 +33,11 @@ bool qualifies(const common::Json& entry, const common::Json& profile_hashes) {
   return false;
 }
 
-std::string text_of(const common::Json& value) {
-  return value.is_string() ? value.get<std::string>() : common::to_compact(value);
-}
-
 }  // namespace
 
 std::string AutoUploader::receipt_key(const std::string& match_id) const {
-  return text_of(config_->at("origin")) + "/" + text_of(config_->at("username")) + "/" + match_id;
+  return common::text_of(config_->at("origin")) + "/" + common::text_of(config_->at("username")) +
+         "/" + match_id;
 }
 
 void AutoUploader::run(UploadHost& host) {
@@ -83,9 +80,7 @@ std::vector<AutoUploader::Candidate> AutoUploader::select(UploadHost& host) {
         if (sent != receipt->end() && *sent == signature) continue;
       }
       candidates.push_back({match_id, std::move(key), std::move(signature), std::move(bytes)});
-    } catch (const common::ValidationError&) {
-      add_count(host, "failed", 1);
-    } catch (const common::IoError&) {
+    } catch (const common::ExpectedError&) {
       add_count(host, "failed", 1);
     }
   }

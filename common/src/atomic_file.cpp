@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/errors.h"
+#include "common/utf8.h"
 
 namespace common {
 
@@ -50,6 +51,17 @@ std::string read_file(const fs::path& path) {
   buffer << in.rdbuf();
   if (in.bad()) throw IoError("파일을 읽지 못했습니다.");
   return std::move(buffer).str();
+}
+
+void create_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!error && fs::is_directory(folder, error)) return;
+  // The path's own UTF-8 form (char8_t), whatever the system's code page.
+  const std::u8string path = folder.u8string();
+  std::string message = "폴더를 만들지 못했습니다: " + std::string(path.begin(), path.end());
+  if (error) message += " (" + error.message() + ")";
+  throw IoError(sanitize_utf8(message));
 }
 
 }  // namespace common

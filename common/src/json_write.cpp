@@ -183,6 +183,10 @@ std::string to_compact(const Json& value, bool ascii_only) {
   return write(value, {", ", ": ", nullptr, ascii_only, false});
 }
 
+std::string text_of(const Json& value) {
+  return value.is_string() ? value.get<std::string>() : to_compact(value);
+}
+
 std::string to_canonical(const Json& value) {
   return write(value, {",", ":", nullptr, true, true});
 }

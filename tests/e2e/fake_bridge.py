@@ -8,10 +8,12 @@ by bind mounts that only the namespace sees, so the shipped binary talks to
 this server as it would to Bridge and reads no setting for it.
 
 Answers are scripted per match ID: a status with a body, optionally held back
-until the test releases them, or slowed down by a fixed delay."""
+until the test releases them, or slowed down by a fixed delay. Pages (HTML,
+such as a match list for the companion extension to read) are served by path."""
 import base64
 import dataclasses
 import gzip
+import html
 import json
 import os
 import pathlib
@@ -101,6 +103,7 @@ class FakeBridge:
 
     def __init__(self, certificates: Certificates):
         self.answers = {}
+        self.pages = {}  # path -> HTML
         self.requests = []  # (match ID, headers as a list of pairs)
         self._lock = threading.Lock()
         self.server = ThreadingHTTPServer(("127.0.0.1", 443), _Handler)
@@ -118,6 +121,16 @@ class FakeBridge:
         with self._lock:
             self.answers[match_id] = answer
         return answer
+
+    def page(self, path: str, text: str) -> str:
+        """Serves `text` as an HTML page at `path`; returns the page's address."""
+        with self._lock:
+            self.pages[path] = text.encode()
+        return f"https://{BRIDGE_HOST}{path}"
+
+    def page_for(self, path: str):
+        with self._lock:
+            return self.pages.get(path)
 
     def requested(self):
         with self._lock:
@@ -137,11 +150,34 @@ class FakeBridge:
         self.thread.join()
 
 
+def match_list_page(match_ids, profile=None, rank_items=()) -> str:
+    """A Bridge match list: a replay link per match (newest first) among links
+    that name no match the collector would take, and, when given, the
+    account's profile and rank data in an embedded JSON block."""
+    links = [f'<li><a href="/ko/replay/{html.escape(m)}/2d">{html.escape(m)}</a></li>' for m in match_ids]
+    others = [
+        '<a href="/ko/profile">프로필</a>',
+        '<a href="https://other.example.invalid/ko/replay/match.elsewhere">다른 사이트</a>',
+        f'<a href="http://{BRIDGE_HOST}/ko/replay/match.plain-http">HTTP 링크</a>',
+        f'<a href="/ko/replay?id={match_ids[0] if match_ids else "match.none"}">쿼리의 경기</a>',
+    ]
+    data = {"props": {"profile": profile, "matches": list(rank_items)}}
+    block = json.dumps(data, ensure_ascii=False).replace("</", "<\\/")
+    return ("<!doctype html><html lang=\"ko\"><head><meta charset=\"utf-8\"><title>PUBG Bridge</title>"
+            "<link rel=\"icon\" href=\"data:,\"></head><body><nav>" + "".join(others) + "</nav>"
+            "<ol class=\"matches\">" + "".join(links) + "</ol>"
+            f'<script type="application/json" id="page-data">{block}</script></body></html>')
+
+
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):
         path = self.path
+        page = self.server.bridge.page_for(path)
+        if page is not None:
+            self._send(200, "text/html; charset=utf-8", page)
+            return
         match_id = urllib.parse.unquote(path[len(REPLAY_PATH):]) if path.startswith(REPLAY_PATH) else ""
         answer = self.server.bridge.answer_for(match_id, list(self.headers.items()))
         if answer.held:
@@ -149,12 +185,15 @@ class _Handler(BaseHTTPRequestHandler):
             answer.released.wait(HOLD_LIMIT)
         if answer.delay:
             time.sleep(answer.delay)
-        self.send_response(answer.status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(answer.body)))
+        self._send(answer.status, "application/json", answer.body)
+
+    def _send(self, status, content_type, body):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
         self.end_headers()
-        self.wfile.write(answer.body)
+        self.wfile.write(body)
 
     def log_message(self, *args):
         pass

@@ -4,18 +4,9 @@ import shutil
 
 import pytest
 
-from landings_replays import five_player_replay, make_replay, read_csv_rows, response_text, run_tool
-
-OUTPUTS = ("replay_decoded.json", "landings.csv", "aircraft_path.csv")
-# Without these the outputs would go to the folder of the built tool.
-LOCAL_OUTPUTS = ["--decoded", OUTPUTS[0], "--csv", OUTPUTS[1], "--aircraft-csv", OUTPUTS[2]]
-
-
-@pytest.fixture(scope="session")
-def tool(build_dir):
-    binary = build_dir / "collect_landings" / "collect_landings"
-    assert binary.is_file(), "build the collect_landings target first: %s" % binary
-    return binary
+from landings_replays import (LOCAL_OUTPUTS, OUTPUTS, five_player_replay, make_replay, read_csv_rows,
+                              response_text, run_tool)
+from landings_replays import tool  # noqa: F401 (fixture)
 
 
 def summary(decoded, landings, aircraft, players=5, high=2, map_id="Erangel_Main"):

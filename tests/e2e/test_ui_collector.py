@@ -1,5 +1,6 @@
 """Browser scenarios of the collector page against the real collector on
-127.0.0.1:8765 (inside the suite's private network namespace)."""
+127.0.0.1:8765 (inside the suite's private network namespace), with the fake
+Bridge answering, failing or hanging as each scenario needs."""
 import json
 
 import raw_http
@@ -18,16 +19,16 @@ def archived(number):
             "sha256": f"{number:064x}"}
 
 
-def start_with_archive(program, count):
+def start_with_archive(program, count, scan_at_start=False):
     """Starts the collector on an archive index of `count` matches (their files are not needed here)."""
     entries = [archived(n) for n in range(1, count + 1)]
     write_json(program.folder / "리플레이_보관" / "collector_index.json",
                {"version": 2, "matches": {e["match_id"]: e for e in entries}})
-    return program.start("--no-auto")
+    return program.start() if scan_at_start else program.start("--no-auto")
 
 
 def test_page_loads_clean_and_fits(program):
-    start_with_archive(program, 8)
+    start_with_archive(program, 30)
     run_scenario("load", BASE, artifacts=SHOTS)
 
 
@@ -53,17 +54,21 @@ def test_page_shows_the_archive_and_its_records(program):
         record("카카오짱", "kakao", "match.ui-001", "2024-05-01T21:00:00+09:00", {"tier": "Gold", "subTier": "1"}, 1500, 1525),
         record("스팀러", "steam", "match.ui-002", "2024-05-02T21:00:00+09:00", {"tier": "Platinum", "subTier": "5"}, 1600, 1580),
         record("수동입력", "unknown", "match.ui-003", None, None, None, None),
+        record("카카오짱", "kakao", "match.ui-009", "2024-04-30T21:00:00+09:00", None, None, None),
     ]
     write_json(archive / "collector_records.json", {"version": 1, "records": {f"{n:064x}": r for n, r in enumerate(records)}})
     (archive / "collector_history.csv").write_bytes("\ufeffnickname,provider\r\n카카오짱,kakao\r\n".encode())
     start_with_archive(program, 3)
     run_scenario("archive", BASE, {
         "stored": "3개",
-        "records": [["스팀러", "플래티넘 5", "1,600", "1,580", "-20", "기록됨"],
-                    ["카카오짱", "골드 1", "1,500", "1,525", "+25", "기록됨"],
-                    ["수동입력", "—", "—", "—", "—", "미확인"]],
+        "records": [
+            ["match.ui-002", "2024. 05. 02. 오후 09:00", "스팀러", "플래티넘 5", "1,600", "1,580", "-20", "기록됨", "보관됨"],
+            ["match.ui-001", "2024. 05. 01. 오후 09:00", "카카오짱", "골드 1", "1,500", "1,525", "+25", "기록됨", "보관됨"],
+            ["match.ui-009", "2024. 04. 30. 오후 09:00", "카카오짱", "—", "—", "—", "—", "미확인", "보관 안 됨"],
+            ["match.ui-003", "2024. 05. 03. 오전 09:00 수집", "수동입력", "—", "—", "—", "—", "미확인", "보관됨"]],
         "accounts": ["수동입력", "스팀러", "카카오짱"],
         "downloads": "카카오짱",
+        "extension": "확장 기능으로 받은 기록이 있습니다 · 계정 스팀러, 카카오짱",
     }, artifacts=SHOTS)
 
 
@@ -76,7 +81,7 @@ def test_page_browses_and_changes_the_folder(program, tmp_path):
     assert settings["output"] == str(tmp_path / "browse" / "새 보관함")
 
 
-def test_page_refuses_a_token_for_an_empty_archive(collector):
+def test_page_offers_no_token_for_an_empty_archive(collector):
     run_scenario("ticket", BASE, {"emptyFirst": True}, artifacts=SHOTS)
 
 
@@ -115,12 +120,50 @@ def test_page_collects_pasted_links(collector, bridge):
     assert bridge.requested() == ids  # the repeated match is a duplicate, not fetched again
 
 
-def test_page_stops_a_slow_run(collector, bridge):
+def test_page_stops_a_run_whose_download_hangs(collector, bridge):
     ids = [f"match.slow.ui.{n}" for n in range(1, 6)]
-    for match_id in ids:
-        bridge.serve(match_id, replay_response(match_id), delay=1.0)
-    run_scenario("stop", BASE, {"ids": ids}, artifacts=SHOTS)
-    assert len(bridge.requested()) < len(ids)
+    hanging = bridge.serve(ids[0], replay_response(ids[0]), held=True)
+    for match_id in ids[1:]:
+        bridge.serve(match_id, replay_response(match_id))
+    run_scenario("stop", BASE, {"ids": ids, "held": True}, artifacts=SHOTS,
+                 hooks={"release": hanging.released.set})
+    assert bridge.requested() == ids[:1]  # the match under way finished; no other started
+
+
+FAILED = " · Bridge에서 경기 조회가 가능한지 확인하세요."
+
+
+def test_page_shows_a_failed_run_and_retries_the_failed_matches(collector, bridge):
+    ids = ["match.ui.retry.alpha", "match.ui.retry.bravo"]
+    bridge.serve(ids[0], b'{"message": "busy"}', status=503)  # ids[1] is unknown to the Bridge: 404
+    hooks = {"serve-first": lambda: bridge.serve(ids[0], replay_response(ids[0])),
+             "serve-rest": lambda: bridge.serve(ids[1], replay_response(ids[1]))}
+    run_scenario("outcome", BASE, {"ids": ids, "nickname": "배그장인",
+                                   "reasons": [f"HTTP 503{FAILED}", f"HTTP 404{FAILED}"]},
+                 artifacts=SHOTS, hooks=hooks)
+    assert bridge.requested() == [ids[0], ids[1], ids[0], ids[1], ids[1]]
+
+
+def test_page_checks_links_where_they_are_typed(collector, bridge):
+    match_id = "match.ui.links.one"
+    # Slow enough for the page to be seen busy after a start from the keyboard.
+    bridge.serve(match_id, replay_response(match_id), delay=1.0)
+    run_scenario("links", BASE, {"bridgeHost": BRIDGE_HOST, "id": match_id}, artifacts=SHOTS)
+    assert bridge.requested() == [match_id]
+
+
+def test_page_reports_a_vanished_collector_and_carries_on(program):
+    program.start("--no-auto")
+    run_scenario("offline", BASE, artifacts=SHOTS,
+                 hooks={"stop-collector": program.kill, "start-collector": lambda: program.start("--no-auto")})
+
+
+def test_page_explains_the_extension_and_the_scan_at_start_up(program):
+    extension = program.folder / "bridge_companion_extension"
+    extension.mkdir()
+    (extension / "manifest.json").write_text("{}", encoding="utf-8")
+    start_with_archive(program, 3, scan_at_start=True)  # the archive holds matches: a scan starts by itself
+    run_scenario("extension", BASE, {"startupScan": True}, artifacts=SHOTS)
 
 
 def test_page_discovers_and_scans_through_the_extension(collector, bridge):

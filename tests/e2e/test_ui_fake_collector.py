@@ -52,9 +52,9 @@ def fake(tmp_path):
 
 # scenario, stand-in options, scenario options (a function of tmp_path)
 CASES = [
-    ("load", ["--seed", "8"], lambda tmp: {}),
+    ("load", ["--seed", "30"], lambda tmp: {}),
     ("collect", ["--match-delay", "0.2"], lambda tmp: {}),
-    ("stop", ["--match-delay", "1"], lambda tmp: {}),
+    ("stop", ["--match-delay", "2"], lambda tmp: {}),
     ("folders", [], lambda tmp: {**folder_tree(tmp), "openWorks": True, "extensionPresent": True}),
     ("ticket", [], lambda tmp: {"emptyFirst": True, "links": ["match.ticket.one", "match.ticket.two"]}),
     ("discovery", ["--scan-seconds", "8", "--match-delay", "0.1"], lambda tmp: {"scanEnds": True}),

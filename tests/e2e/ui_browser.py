@@ -3,6 +3,7 @@ import json
 import pathlib
 import shutil
 import subprocess
+import threading
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UI_TESTS = ROOT / "tests" / "ui"
@@ -21,19 +22,63 @@ def require_browser():
     return node
 
 
-def run_scenario(scenario, base, options=None, artifacts=None, wrap=()):
+def run_scenario(scenario, base, options=None, artifacts=None, wrap=(), hooks=None):
     """Runs tests/ui/run.mjs for one scenario; returns its output, failing the test on a non-zero exit.
 
     wrap: a command prefix, to run the browser where the service is reachable
     (for one, inside the network namespace of the collector under test).
+    hooks: name -> function, for the scenario's session.hook(name) calls.
     """
+    runner = UI_TESTS / "run.mjs"
+    if hooks:
+        return run_hooked_scenario(runner, scenario, ["--base", base], options, artifacts, hooks)
+    return run_node_scenario(runner, scenario, ["--base", base], options, artifacts, wrap)
+
+
+def scenario_command(runner, scenario, arguments, options, artifacts, wrap=()):
     node = require_browser()
     folder = artifacts or ARTIFACTS
     folder.mkdir(parents=True, exist_ok=True)
-    command = [*wrap, node, str(UI_TESTS / "run.mjs"), scenario, "--base", base,
-               "--artifacts", str(folder), "--options", json.dumps(options or {}, ensure_ascii=False)]
+    return [*wrap, node, str(runner), scenario, *arguments,
+            "--artifacts", str(folder), "--options", json.dumps(options or {}, ensure_ascii=False)]
+
+
+def run_hooked_scenario(runner, scenario, arguments, options, artifacts, hooks):
+    """Runs a scenario that asks the test to act between its steps: on each
+    line "hook <name>" the hook runs, and a line on the scenario's standard
+    input lets it go on."""
+    command = scenario_command(runner, scenario, arguments, options, artifacts)
+    process = subprocess.Popen(command, cwd=UI_TESTS, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+    watchdog = threading.Timer(SCENARIO_TIMEOUT, process.kill)
+    watchdog.start()
+    output = []
+    try:
+        for line in process.stdout:
+            output.append(line)
+            if line.startswith("hook "):
+                hooks[line.split(" ", 1)[1].strip()]()
+                process.stdin.write("done\n")
+                process.stdin.flush()
+        returncode = process.wait()
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        process.stdin.close()
+        process.stdout.close()
+    text = "".join(output)
+    assert returncode == 0, f"scenario {scenario} failed (exit {returncode}):\n{text}"
+    return text
+
+
+def run_node_scenario(runner, scenario, arguments, options=None, artifacts=None, wrap=(), env=None):
+    """Runs a scenario with a runner of tests/ui (arguments: the runner's own,
+    env: the browser's environment when not the test's)."""
+    command = scenario_command(runner, scenario, arguments, options, artifacts, wrap)
     done = subprocess.run(command, cwd=UI_TESTS, capture_output=True, text=True,
-                          timeout=SCENARIO_TIMEOUT, check=False)
+                          timeout=SCENARIO_TIMEOUT, check=False, env=env)
     output = done.stdout + done.stderr
     assert done.returncode == 0, f"scenario {scenario} failed (exit {done.returncode}):\n{output}"
     return output

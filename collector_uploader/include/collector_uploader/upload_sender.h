@@ -7,13 +7,15 @@
 
 #include "collector_uploader/auto_uploader.h"
 #include "common/json.h"
+#include "common/version.h"
 #include "platform/data_protection.h"
 #include "platform/http_client.h"
 
 namespace collector_uploader {
 
 inline constexpr std::string_view UPLOAD_PATH = "/.netlify/functions/account?op=collector_upload";
-inline constexpr std::string_view UPLOAD_USER_AGENT = "Vantrel-Collector-AutoUpload/2.2.0";
+inline constexpr std::string_view UPLOAD_USER_AGENT =
+    "Vantrel-Collector-AutoUpload/" COLLECTOR_VERSION;
 inline constexpr std::chrono::seconds UPLOAD_TIMEOUT{60};
 inline constexpr std::size_t MAX_REPLY_BYTES = 20000;
 

@@ -1,7 +1,8 @@
 #pragma once
-// Atomic replacement of a file: the content goes to a sibling temporary file
-// which is renamed over the target on commit(). A reader sees the old or the
-// new file whole; if commit() is never reached the temporary file is removed.
+// Files on disk. Atomic replacement of a file: the content goes to a sibling
+// temporary file which is renamed over the target on commit(). A reader sees
+// the old or the new file whole; if commit() is never reached the temporary
+// file is removed.
 #include <filesystem>
 #include <string_view>
 
@@ -30,5 +31,9 @@ void atomic_write(const std::filesystem::path& target, const std::filesystem::pa
 
 // Reads a whole file as bytes; fails with IoError.
 std::string read_file(const std::filesystem::path& path);
+
+// Creates the folder with its missing parents; an existing folder is fine.
+// Fails with IoError, also when something else than a folder is in its place.
+void create_folder(const std::filesystem::path& folder);
 
 }  // namespace common

@@ -27,6 +27,10 @@ std::string to_canonical(const Json& value);
 // exponent notation with sign and two or more digits (1e-05, 1.5e+16).
 std::string format_double(double value);
 
+// A text value's own characters; any other value in the one-line form
+// (log lines and keys built from values of any kind).
+std::string text_of(const Json& value);
+
 // A JSON string literal with quotes.
 std::string quote_json_string(std::string_view utf8, bool ascii_only = false);
 

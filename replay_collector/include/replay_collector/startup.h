@@ -14,10 +14,6 @@
 
 namespace replay_collector {
 
-inline constexpr std::string_view BASE_URL = "http://127.0.0.1:8765";
-inline constexpr std::string_view SETTINGS_FILE = ".collector-settings.json";
-inline constexpr std::string_view DEFAULT_ARCHIVE_FOLDER = "리플레이_보관";
-
 // The operating-system services start-up uses, handed in so that tests can
 // replace them.
 struct StartupServices {

@@ -4,16 +4,17 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { chromium } from 'playwright-core';
 
-const CHROMIUM = '/usr/bin/chromium';
-const ARGS = [
+export const CHROMIUM = '/usr/bin/chromium';
+export const ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
 export const DESKTOP = { width: 1280, height: 800 };
-export const NARROW = { width: 400, height: 800 };
+export const NARROW = { width: 420, height: 800 };
 
 export async function openSession({ base, artifacts, scenario }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'collector-ui-profile-'));
@@ -41,6 +42,7 @@ export async function openSession({ base, artifacts, scenario }) {
   });
   fs.mkdirSync(artifacts, { recursive: true });
 
+  let hookReplies = null;
   const session = {
     base,
     page,
@@ -51,6 +53,35 @@ export async function openSession({ base, artifacts, scenario }) {
       await page.screenshot({ path: file, fullPage });
       console.log(`screenshot ${file}`);
       return file;
+    },
+    // The state as people see it: the 1280x800 window, then 420 px wide with
+    // `focus` (a selector) scrolled into view; the window is put back after.
+    async shots(name, { focus } = {}) {
+      const before = page.viewportSize();
+      for (const [size, viewport] of [['desktop', DESKTOP], ['narrow', NARROW]]) {
+        await page.setViewportSize(viewport);
+        if (focus) await page.locator(focus).first().evaluate((node) => node.scrollIntoView({ block: 'center' }));
+        await this.shot(`${name}-${size}`, { fullPage: false });
+      }
+      await page.setViewportSize(before);
+    },
+    // Asks the test driver to do something outside the browser (stop or start
+    // the collector, release a Bridge answer): prints "hook <name>" and waits
+    // for the driver's line on standard input.
+    hook(name) {
+      if (!hookReplies) {
+        hookReplies = { lines: [], waiting: [] };
+        readline.createInterface({ input: process.stdin }).on('line', (line) => {
+          const next = hookReplies.waiting.shift();
+          if (next) next(line);
+          else hookReplies.lines.push(line);
+        });
+      }
+      console.log(`hook ${name}`);
+      return new Promise((resolve) => {
+        if (hookReplies.lines.length > 0) resolve(hookReplies.lines.shift());
+        else hookReplies.waiting.push(resolve);
+      });
     },
     async cspViolations() {
       const inPage = await page.evaluate(() => window.__csp || []).catch(() => []);

@@ -1,11 +1,12 @@
 // The archive as the service holds it: newest files, collector records with
-// tier and RP, known accounts, and both record downloads.
+// their match, date, tier, RP and whether the match is archived, known
+// accounts, what the records show of the extension, and both downloads.
 // options: records (expected table rows, in order), accounts (expected
 // known accounts), stored (expected count text), downloads (a text that
-// each download holds)
+// each download holds), extension (expected extension status text)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { load, step, text, texts, until, visible } from '../lib/session.mjs';
+import { NARROW, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
 export default async function run(session, options) {
   const { page } = session;
@@ -15,7 +16,10 @@ export default async function run(session, options) {
   assert.deepEqual(rows, options.records);
   assert.deepEqual(await texts(page, '#accounts li'), options.accounts);
   assert.equal(await text(page, '#records-count'), `${options.records.length}개`);
-  step('records with tier, RP and status; known accounts');
+  assert.equal(await page.getAttribute('#extension-status', 'data-state'), 'used');
+  assert.equal(await text(page, '#extension-status'), options.extension);
+  assert.equal(await page.evaluate(() => document.getElementById('extension-guide').open), false, 'no install steps for a user of it');
+  step('records with match, date, tier, RP and outcome; known accounts; the extension seen');
 
   assert.ok(await visible(page, '#csv-link'));
   assert.ok(await visible(page, '#json-link'));
@@ -27,12 +31,10 @@ export default async function run(session, options) {
     assert.ok(body.includes(options.downloads), `${link} holds ${options.downloads}`);
     assert.equal(file.suggestedFilename(), link === '#csv-link' ? 'collector_history.csv' : 'collector_records.json');
   }
-  await session.shot('records');
   step('both downloads deliver the files');
 
-  await page.setViewportSize({ width: 400, height: 800 });
-  await until('narrow', async () => page.evaluate(() => document.documentElement.scrollWidth <= 400));
-  await page.locator('#records-title').scrollIntoViewIfNeeded();
-  await session.shot('records-narrow', { fullPage: false });
-  step('records readable at 400 px');
+  await page.setViewportSize(NARROW);
+  await until('narrow', async () => page.evaluate((width) => document.documentElement.scrollWidth <= width, NARROW.width));
+  await session.shots('records', { focus: '#records-title' });
+  step('records readable at 420 px');
 }

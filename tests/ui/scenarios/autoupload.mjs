@@ -21,6 +21,6 @@ export default async function run(session, options) {
   await waitForRunEnd(page, last, '수집 완료');
   await until(`upload ${options.finalLabel}`, async () => (await text(page, '#upload-phase')) === options.finalLabel);
   await until('counters', async () => JSON.stringify(await texts(page, '#upload-counters dd')) === JSON.stringify(options.finalCounters));
-  await session.shot('after-run');
+  await session.shots('after-run', { focus: '#upload-title' });
   step('the upload status after the run');
 }

@@ -1,6 +1,6 @@
 // Paste two links and a nickname, start from the keyboard, follow the run to
-// "done", see the files and records appear; bad input shows the service's
-// Korean message next to the action.
+// "done", see the outcome beside the start button and the files and records
+// appear; bad input shows the service's Korean message under its field.
 // options: links (two pasted links), nickname, bridgeHost
 import assert from 'node:assert/strict';
 import { load, step, text, texts, until, visible } from '../lib/session.mjs';
@@ -43,7 +43,9 @@ export default async function run(session, options) {
   assert.deepEqual(bar, [2, 2]);
   assert.equal(await text(page, '#collect-error'), '');
   assert.match((await texts(page, '#logs li'))[0], /^수집 완료 · 신규 \d+ · 중복 \d+ · 실패 0/);
-  assert.match(await text(page, '#message'), /^수집 완료/);
+  assert.equal(await text(page, '#run-status-title'), '수집 완료');
+  assert.match(await text(page, '#run-counts'), /^요청 2경기 · 새로 보관 \d · 이미 보관됨 \d · 실패 0$/);
+  assert.equal(await page.getAttribute('#progress', 'data-tone'), 'good');
   const result = await texts(page, '#result dd');
   assert.equal(result[0], '2경기');
   assert.equal(Number(result[1]) + Number(result[2]), 2, 'new + duplicates');
@@ -62,9 +64,10 @@ export default async function run(session, options) {
   step('files appear with map, players, time and match ID');
 
   const records = await page.locator('#records tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
-  const mine = records.filter((r) => r[0] === nickname);
+  const mine = records.filter((r) => r[2] === nickname);
   assert.ok(mine.length >= 2, `two records for ${nickname}`);
-  for (const r of mine) assert.deepEqual(r.slice(1), ['—', '—', '—', '—', '미확인']);
+  for (const r of mine) assert.deepEqual(r.slice(3), ['—', '—', '—', '—', '미확인', '보관됨']);
+  assert.deepEqual(mine.map((r) => r[0]).sort(), [...ids].sort());
   assert.ok((await texts(page, '#accounts li')).includes(nickname));
   assert.ok(await visible(page, '#csv-link'));
   const downloads = await page.evaluate(async () => {
@@ -77,7 +80,7 @@ export default async function run(session, options) {
   assert.equal(downloads[2], 200);
   const recorded = Object.values(downloads[3].records).map((r) => r.match_id);
   assert.ok(ids.every((id) => recorded.includes(id)), 'JSON holds both matches');
-  await session.shot('done');
+  await session.shots('done', { focus: '#run-status' });
   step('records, known account and downloads');
 
   const refusals = [
@@ -89,21 +92,22 @@ export default async function run(session, options) {
   for (const [pasted, message] of refusals) {
     await page.fill('#links', pasted);
     await page.click('#collect-button');
-    await until(`error for ${JSON.stringify(pasted)}`, async () => (await text(page, '#collect-error')) === message);
+    await until(`error for ${JSON.stringify(pasted)}`, async () => (await text(page, '#links-error')).startsWith(message)
+      && (await page.getAttribute('#links', 'aria-invalid')) === 'true');
+    assert.equal(await text(page, '#collect-error'), '');
   }
-  const near = await page.evaluate(() => document.getElementById('collect-error').closest('section').getAttribute('aria-labelledby'));
-  assert.equal(near, 'collect-title');
   assert.equal(await text(page, '#phase'), '수집 완료', 'a refused start changes nothing');
-  await session.shot('invalid-link');
-  step('refused links show the Korean message next to the action');
+  await session.shots('invalid-link', { focus: '#links' });
+  step('refused links show the Korean message under the box');
 
   await page.fill('#links', ids[0]);
   await page.fill('#nickname', 'x'.repeat(65));
   await page.click('#collect-button');
-  await until('nickname error', async () => (await text(page, '#collect-error')) === '수집자·티어 정보 형식을 확인하세요.');
+  await until('nickname error', async () => (await text(page, '#nickname-error')) === '수집자·티어 정보 형식을 확인하세요.');
+  assert.equal(await text(page, '#links-error'), '', 'the links were fine');
   await page.fill('#nickname', '');
+  assert.equal(await text(page, '#nickname-error'), '', 'an edit clears the error');
   await page.click('#collect-button');
-  await until('error cleared by the next start', async () => (await text(page, '#collect-error')) === '');
   await waitForRunEnd(page, ids[0], '수집 완료');
   assert.equal((await texts(page, '#result dd'))[2], '1', 'the match is a duplicate now');
   step('a bad nickname is refused; the next start clears the message');

@@ -47,7 +47,9 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#progress-text'), '경기 목록을 받는 중…');
   assert.equal(await enabled(page, '#scan-button'), false);
   assert.equal(await enabled(page, '#stop-button'), true);
-  await session.shot('waiting');
+  assert.equal(await text(page, '#run-status-title'), 'Bridge 탭 연결 — 확장 기능을 기다립니다');
+  assert.equal(await text(page, '#wait-stop-button'), '대기 멈추기');
+  await session.shots('waiting', { focus: '#run-status' });
   step('discovery waits with a countdown');
 
   await handOver(base, {
@@ -60,10 +62,12 @@ export default async function run(session, options) {
   }, origin);
   await waitForPhase(page, '수집 완료');
   assert.equal(await visible(page, '#waiting'), false);
-  await until('tier records', async () => (await rows(page)).filter((r) => r[0] === '카카오짱').length === 2);
-  const mine = (await rows(page)).filter((r) => r[0] === '카카오짱');
+  await until('tier records', async () => (await rows(page)).filter((r) => r[2] === '카카오짱' && r[8] === '보관됨').length === 2);
+  const mine = (await rows(page)).filter((r) => r[2] === '카카오짱');
   const expected = [['카카오짱', '골드 1', '1,500', '1,525', '+25', '기록됨'], ['카카오짱', '플래티넘 5', '1,600', '1,580', '-20', '기록됨']];
-  for (const row of expected) assert.ok(mine.some((r) => JSON.stringify(r) === JSON.stringify(row)), `row ${row}`);
+  for (const row of expected) assert.ok(mine.some((r) => JSON.stringify(r.slice(2, 8)) === JSON.stringify(row)), `row ${row}`);
+  assert.ok(mine.every((r) => r[8] === '보관됨'), 'both matches archived');
+  assert.equal(await page.getAttribute('#extension-status', 'data-state'), 'used');
   const trend = await page.locator('#records td[data-trend="down"]').count();
   assert.ok(trend >= 1, 'a loss is marked');
   step('hand-over downloads and records tiers and RP');
@@ -76,7 +80,9 @@ export default async function run(session, options) {
   assert.deepEqual(await texts(page, '#detected-list li'), ['카카오짱 · 2경기', '이름 미확인 · 1경기']);
   assert.match((await texts(page, '#logs li'))[0], /^계정 감지 · 이름 미확인 · 1경기$/);
   assert.match(await text(page, '#countdown'), /^남은 대기 시간 (1분 [01]\d초|\d+초)$/);
-  await session.shot('scan');
+  assert.equal(await text(page, '#run-status-title'), '여러 계정 스캔 중 — 확장 기능을 기다립니다');
+  assert.match(await text(page, '#run-counts'), / · 받은 계정 2개$/);
+  await session.shots('scan', { focus: '#run-status' });
   step('scan shows the detected accounts');
 
   if (options.scanEnds) {

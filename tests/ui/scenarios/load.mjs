@@ -1,5 +1,6 @@
 // The page loads cleanly, every control has a label, the keyboard reaches the
-// controls, and the layout fits 1280x800 and 400 px wide.
+// controls, one button stands out, and the layout fits 1280x800 and 420 px
+// (down to 320 px) with long lists kept to a height of their own; dark mode.
 import assert from 'node:assert/strict';
 import { DESKTOP, NARROW, load, step, text, until } from '../lib/session.mjs';
 
@@ -19,6 +20,13 @@ export default async function run(session) {
   step('loads without CSP violations or console errors');
 
   assert.match(await text(page, '#version'), /버전 \d+\.\d+\.\d+/);
+  assert.equal(await page.locator('.button.primary').count(), 1, 'one primary button: the start');
+  assert.equal(await page.getAttribute('.button.primary', 'id'), 'collect-button');
+  const aligned = await page.evaluate(() => [...document.querySelectorAll('td.num')].every((td) => {
+    const th = td.closest('table').tHead.rows[0].cells[td.cellIndex];
+    return getComputedStyle(th).textAlign === getComputedStyle(td).textAlign;
+  }));
+  assert.ok(aligned, 'number columns aligned like their headers');
   assert.notEqual(await text(page, '#phase'), '확인 중');
   assert.ok((await text(page, '#folder')).length > 0, 'archive folder shown');
   assert.ok((await text(page, '#extension-folder')).endsWith('bridge_companion_extension'));
@@ -69,6 +77,21 @@ export default async function run(session) {
     return b.top >= a.bottom;
   }));
   await assertFits(page, NARROW.width);
+  assert.equal(await page.evaluate(() => document.getElementById('version').getClientRects().length), 1, 'the version stays on one line');
+  const files = await page.evaluate(() => {
+    const wrap = document.getElementById('files-wrap');
+    return [document.querySelectorAll('#files tr').length, wrap.clientHeight, wrap.scrollHeight, window.innerHeight];
+  });
+  assert.ok(files[0] >= 30 && files[1] <= files[3] && files[2] > files[1], `the file list scrolls in its own box (${files})`);
   await session.shot('narrow');
-  step('layout fits 1280x800 and 400 px');
+  await page.setViewportSize({ width: 320, height: 800 });
+  await assertFits(page, 320);
+  step('layout fits 1280x800, 420 px and 320 px; long lists keep a height');
+
+  await page.setViewportSize(DESKTOP);
+  await page.emulateMedia({ colorScheme: 'dark' });
+  const dark = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  assert.notEqual(dark, 'rgb(244, 245, 247)', 'dark colours');
+  await session.shots('dark', { focus: '#collect-title' });
+  step('dark mode');
 }

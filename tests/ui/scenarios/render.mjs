@@ -1,7 +1,9 @@
 // How the page shows snapshots that a test cannot easily bring about in the
 // service: every phase, every upload status form, hostile texts, 60 log
-// lines, a lost service and polling that never overlaps. The page files come
-// from the service; GET /api/state is answered by this script.
+// lines, a wait that ended without a list, a broken run, failures whose log
+// lines scrolled away, a lost service and polling that never overlaps. The
+// page files come from the service; GET /api/state is answered by this
+// script.
 import assert from 'node:assert/strict';
 import { enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
@@ -64,8 +66,10 @@ export default async function run(session) {
     }
   });
   await load(session);
+  // The page polls at once when it becomes visible again.
   const show = async (overrides, probe, what) => {
     current = snapshot(overrides);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
     await until(what, probe);
   };
 
@@ -83,12 +87,13 @@ export default async function run(session) {
       assert.equal(await visible(page, '#upload-counters'), false);
     }
   }
-  await session.shot('upload-done');
+  await session.shots('upload-done', { focus: '#upload-title' });
   step('every upload status form');
 
   assert.equal(await text(page, '#files td.id'), `match.${HOSTILE}`);
-  assert.equal(await page.locator('#records td').first().textContent(), HOSTILE);
-  assert.deepEqual(await texts(page, '#records tr:first-child td'), [HOSTILE, '다이아몬드', '0', '2,700', '+2,700', '배치고사']);
+  assert.equal(await page.locator('#records td[data-label="닉네임"]').first().textContent(), HOSTILE);
+  assert.deepEqual(await texts(page, '#records tr:first-child td'),
+    ['match.x', '2024. 05. 01. 오후 09:00', HOSTILE, '다이아몬드', '0', '2,700', '+2,700', '배치고사', '보관 안 됨']);
   assert.equal(await page.locator('main img').count(), 0);
   assert.equal(await page.evaluate(() => window.__xss), undefined);
   step('outside texts are shown as text');
@@ -107,7 +112,7 @@ export default async function run(session) {
   });
   assert.deepEqual(newest, [logs[59], true], 'newest line first and in view');
   assert.equal(await enabled(page, '#stop-button'), true);
-  await session.shot('scan-waiting');
+  await session.shots('scan-waiting', { focus: '#run-status' });
   step('countdown, detected accounts and newest log line in view');
 
   await show({ phase: 'downloading', busy: true, completed: 3, total: 8 },
@@ -121,17 +126,62 @@ export default async function run(session) {
   assert.deepEqual(await texts(page, '#result dd'), ['3경기', '2', '1', '0', '2개', '첫째 · 2경기, 둘째 · 1경기']);
   step('progress and last result');
 
+  const missed = '경기 목록을 받지 못했습니다. 확장 기능 설치·로그인 상태를 확인하거나 경기 링크로 수집하세요.';
+  await show({ phase: 'needs_setup', logs: [missed], message: missed },
+    async () => (await text(page, '#run-status-title')) === '경기 목록을 받지 못했습니다', 'needs setup');
+  const said = await page.evaluate((line) => document.body.innerText.split(line).length - 1, missed);
+  assert.equal(said, 1, 'the collector\'s sentence appears once');
+  assert.equal(await page.getAttribute('#extension-status', 'data-state'), 'missed');
+  await page.evaluate(() => { document.getElementById('extension-guide').open = false; });
+  await page.click('#guide-button');
+  assert.equal(await page.evaluate(() => [document.getElementById('extension-guide').open, document.activeElement.id].join()), 'true,guide-summary');
+  await session.shots('needs-setup', { focus: '#run-status' });
+  const broken = '수집 기록 저장 실패 · 파일을 쓰지 못했습니다. 디스크 공간을 확인하세요. · 기존 보관본은 유지됩니다.';
+  await show({ phase: 'error', logs: [broken], message: broken },
+    async () => (await text(page, '#run-status-title')) === '오류로 중단됨', 'error');
+  assert.equal(await text(page, '#run-note'), broken);
+  assert.equal(await page.getAttribute('#run-status', 'data-tone'), 'bad');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await session.shots('error-dark', { focus: '#run-status' });
+  await page.emulateMedia({ colorScheme: 'light' });
+  step('a wait without a list and a broken run are explained beside the start button');
+
+  const lost = ['match.lost.one', 'match.lost.two'];
+  const posted = [];
+  await page.route('**/api/collect', async (route) => {
+    posted.push(JSON.parse(route.request().postData()));
+    await route.fulfill({ status: 200, contentType: 'application/json', body: '{"ok": true}' });
+  });
+  await show({
+    phase: 'partial', logs: [], last_result: {
+      new: 0, duplicates: 0, failed: 2, profiles: 0, detected_accounts: [], matches: 2, match_ids: lost,
+    },
+  }, async () => (await page.locator('#failure-list li').count()) === 2, 'failures without reasons');
+  assert.equal(await text(page, '#run-status-title'), '모두 실패');
+  assert.deepEqual(await texts(page, '#failure-list .reason'), ['이유가 작업 기록에서 밀려났습니다.', '이유가 작업 기록에서 밀려났습니다.']);
+  await page.click('#retry-button');
+  await until('retry posted', async () => posted.length === 1);
+  assert.deepEqual(posted[0], { links: lost.join('\n'), nickname: '' });
+  await page.unroute('**/api/collect');
+  step('failures whose log lines scrolled away are still retried');
+
+  await show({ phase: 'done', last_result: {
+    new: 2, duplicates: 1, failed: 0, profiles: 2,
+    detected_accounts: [{ nickname: '첫째', matches: 2 }, { nickname: '둘째', matches: 1 }], matches: 3, match_ids: [],
+  } }, async () => (await texts(page, '#result dd')).length === 6, 'result back');
   mode = 'down';
   await until('no answer shown', async () => (await text(page, '#connection-text')) === '수집기가 응답하지 않습니다. 다시 연결하는 중…');
+  assert.ok(await visible(page, '#offline-banner'));
   assert.equal(await enabled(page, '#collect-button'), false, 'actions wait for the service');
   assert.deepEqual(await texts(page, '#result dd'), ['3경기', '2', '1', '0', '2개', '첫째 · 2경기, 둘째 · 1경기'], 'last data kept');
-  await until('announced', async () => (await text(page, '#live')) === '수집기가 응답하지 않습니다. 다시 연결을 시도합니다.');
+  await until('announced', async () => (await text(page, '#live')) === '수집기가 응답하지 않습니다. 수집기를 다시 실행하세요.');
   const retriesFrom = started.length;
   await page.waitForTimeout(4000);
   assert.ok(started.length - retriesFrom >= 1 && started.length - retriesFrom <= 4, 'keeps retrying, not hammering');
-  await session.shot('offline');
+  await session.shots('offline');
   mode = 'answer';
   await until('back online', async () => (await text(page, '#connection-text')) === '연결됨', 10000);
+  assert.equal(await visible(page, '#offline-banner'), false);
   await until('reconnect announced', async () => (await text(page, '#live')) === '수집기에 다시 연결했습니다.');
   assert.equal(await enabled(page, '#collect-button'), true);
   step('a silent service is reported and retried');

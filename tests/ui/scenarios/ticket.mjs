@@ -1,4 +1,4 @@
-// Upload token: refused on an empty archive, issued after a collection, shown
+// Upload token: not offered for an empty archive, issued after a collection, shown
 // with a copy button and a 5-minute countdown that ends in "expired"; the
 // token works on the service's ticket route.
 // options: emptyFirst (the archive starts empty: only the refusal is shown
@@ -14,10 +14,10 @@ export default async function run(session, options) {
   await load(session);
 
   if (options.emptyFirst) {
-    await page.click('#ticket-button');
-    await until('empty archive error', async () => (await text(page, '#ticket-error')) === '먼저 경기를 수집하세요.');
+    assert.equal(await enabled(page, '#ticket-button'), false);
+    assert.equal(await text(page, '#ticket-empty'), '보관된 경기가 없어 아직 토큰을 만들 수 없습니다. 먼저 경기를 수집하세요.');
     assert.equal(await visible(page, '#ticket'), false);
-    step('an empty archive has nothing to upload');
+    step('an empty archive has nothing to upload: the button says why it waits');
     if (!options.links) return;
   }
   if (options.links) {
@@ -25,6 +25,8 @@ export default async function run(session, options) {
     await page.click('#collect-button');
     const last = options.links[options.links.length - 1].split(/[/?#]/).find((p) => p.startsWith('match.'));
     await waitForRunEnd(page, last, '수집 완료');
+    await until('token offered', async () => enabled(page, '#ticket-button'));
+    assert.equal(await visible(page, '#ticket-empty'), false);
   }
 
   await page.click('#ticket-button');
@@ -36,7 +38,7 @@ export default async function run(session, options) {
   const listed = await fetch(`${base}/api/ticket?ticket=${token}`).then(async (r) => [r.status, await r.json()]);
   assert.equal(listed[0], 200);
   assert.ok(listed[1].matches.length >= 1, 'the ticket lists matches');
-  await session.shot('issued');
+  await session.shots('issued', { focus: '#ticket' });
   step('token issued, shown and accepted by the service');
 
   await page.click('#copy-button');
@@ -49,7 +51,7 @@ export default async function run(session, options) {
   await page.clock.fastForward('01:01');
   await until('expired', async () => (await text(page, '#ticket-countdown')) === '토큰이 만료됐습니다. 새 토큰을 만들어 주세요.');
   assert.equal(await enabled(page, '#copy-button'), false);
-  await session.shot('expired');
+  await session.shots('expired', { focus: '#ticket' });
   await page.click('#ticket-button');
   await until('new token', async () => {
     const value = await page.inputValue('#ticket-token');

@@ -1,0 +1,229 @@
+#pragma once
+// The one object that holds the state of the archive folder and of the
+// background work on it. Routes, start-up and the collection run act through
+// its operations; its state stays private, behind the collector lock.
+//
+// The operations are defined by concern:
+//   collector.cpp          construction, the state snapshot, the activity log,
+//                          stop, and the read-only views
+//   collector_archive.cpp  archiving one match, the change of archive folder
+//   collection_run.cpp     start and the run's thread
+//   discovery.cpp          the extension's hand-over, the waits for it
+//   collector_tickets.cpp  upload tickets and the export of a match
+//   collector_upload.cpp   the automatic upload after a run (UploadHost)
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collector_metadata/rank_records.h"
+#include "collector_uploader/auto_uploader.h"
+#include "collector_uploader/upload_host.h"
+#include "common/atomic_file.h"
+#include "common/clock.h"
+#include "common/json.h"
+#include "runs/hand_over.h"
+#include "runs/manual_reset_event.h"
+#include "tickets/ticket_book.h"
+
+namespace replay_collector {
+
+inline constexpr std::string_view EXTENSION_FOLDER = "bridge_companion_extension";
+inline constexpr std::string_view INITIAL_MESSAGE =
+    "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.";
+inline constexpr std::size_t LOG_LINES = 60;
+inline constexpr std::size_t SNAPSHOT_FILES = 100;
+// Longest wait of a discovery and the window of a multi-account scan, seconds.
+inline constexpr double DISCOVERY_SECONDS = 180;
+inline constexpr double SCAN_SECONDS = 75;
+
+// Fetches the raw replay response of one match ID.
+using Fetcher = std::function<std::string(const std::string& match_id)>;
+
+struct CollectorOptions {
+  std::filesystem::path home;    // program folder
+  std::filesystem::path output;  // archive folder, made absolute at construction
+  Fetcher fetcher;               // empty: the download from Bridge
+  // Where a change of archive folder is remembered; absent: not remembered.
+  std::optional<std::filesystem::path> settings_path;
+  // The automatic upload; absent: the disabled default for the program folder.
+  std::unique_ptr<collector_uploader::AutoUploader> uploader;
+  // How the rank record files are replaced (tests hand in a failing disk).
+  collector_metadata::AtomicWriter records_writer = common::atomic_write;
+};
+
+class Collector : public collector_uploader::UploadHost {
+ public:
+  // Opens the rank record store of the archive folder, then loads its archive
+  // index; a failure of the store comes first. Fails with IoError when the
+  // folder cannot be made absolute or the index cannot be read,
+  // ValidationError when the index is not JSON or its "matches" is not an
+  // object, and a plain runtime_error when it has no "matches" at all.
+  // Writes nothing and creates no folder.
+  explicit Collector(CollectorOptions options, common::Clock& clock = common::system_clock());
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+
+  // --- The snapshot, the log, stop and the read-only views (collector.cpp).
+
+  // The state snapshot that GET /api/state returns.
+  common::Json state();
+  // Sets the latest activity message and keeps the last LOG_LINES of them.
+  void log(const std::string& message);
+  // Asks the current run (if any) to end and wakes a waiting run.
+  void stop();
+  // The nonce a discovery or a scan waits with; absent when none waits.
+  std::optional<std::string> pending_nonce();
+  // The archive folder in use.
+  std::filesystem::path archive_folder();
+  // The companion extension's folder in the program folder.
+  std::filesystem::path extension_folder() const;
+  // Copies of the rank records of one match, in stored order.
+  common::Json rank_records_for(const std::string& match_id);
+
+  // --- The archive (collector_archive.cpp).
+
+  // Archives one match: true when it was downloaded and archived now, false
+  // when an intact copy was already archived (nothing is fetched then). Takes
+  // the lock only to read the state and to commit; the download, the proof
+  // and the raw file run without it. Failures reach the caller unchanged.
+  bool save(const std::string& match_id);
+  // Makes the folder named by `value` (the page's path text) the archive folder:
+  // creates it, opens its rank records and archive index, remembers it in the
+  // settings file when there is one, then swaps them in. All under the lock;
+  // refused while a run is busy. On failure the old folder stays in use.
+  void change_output(const common::Json& value);
+
+  // --- The collection run (collection_run.cpp).
+
+  // Begins a collection run on a thread of its own and returns. With ids the
+  // run downloads them; without, it first waits for the companion extension
+  // for at most `timeout` seconds (a discovery, or with `multi_account` a
+  // multi-account scan). `nickname` is the typed nickname as received (any
+  // JSON value); it becomes the run's manual identity. Fails with
+  // ValidationError when the nickname is refused or a run exists already.
+  void start(std::optional<std::vector<std::string>> ids, double timeout = DISCOVERY_SECONDS,
+             const common::Json& nickname = "", bool multi_account = false);
+
+  // --- The hand-over of the companion extension (discovery.cpp).
+
+  // Takes one hand-over of the companion extension: true when accepted,
+  // false when refused (no pending nonce, a wrong nonce, a bad or empty list,
+  // an account past 100 match IDs, an eleventh account). Fails with the
+  // ValidationError of the profile or rank checks, changing nothing. Absent
+  // members are passed as null.
+  bool receive(std::string_view given_nonce, const common::Json& values,
+               const common::Json& profile, const common::Json& rank_matches);
+
+  // --- Upload tickets and the export (collector_tickets.cpp).
+
+  // The token of a new ticket for the last run's archived matches, or the
+  // archive's last 50. Fails with ValidationError.
+  std::string upload_ticket();
+  // The ticket's rows {"match_id", "map_name", "players"}; `claim` marks it
+  // claimed, once. Fails with ValidationError.
+  common::Json ticket_info(const std::string& token, bool claim);
+  // The bytes of the match's export (match_export), under the lock. Fails
+  // with ValidationError, IoError, or an unexpected failure of
+  // validate_response.
+  std::string export_match(const std::string& match_id) override;
+
+  // --- What the upload run needs of the collector (collector_upload.cpp).
+
+  common::Json archive_index_copy() override;
+  bool stop_requested() override;
+  void with_collector_lock(const std::function<void()>& change) override;
+
+ private:
+  // What a run collects: the requested match IDs, the run's collector
+  // identity and its rank snapshots (match ID -> snapshot).
+  struct RunPlan {
+    std::vector<std::string> ids;
+    std::optional<common::Json> identity;
+    common::Json ranks = common::Json::object();
+  };
+  struct RunCounts {
+    std::int64_t added = 0;
+    std::int64_t skipped = 0;
+    std::int64_t failed = 0;
+  };
+
+  // Helpers named *_locked run with `lock_` held by their caller; every
+  // other member function takes it itself, for as short a time as it can.
+  void log_locked(const std::string& message);
+  // Writes the exports when rank records exist for the match, then the
+  // archive index, then replaces `entries_`. entry: an archive entry without
+  // the collector members; body: the replay response's bytes.
+  void commit_entry_locked(const std::string& match_id, const common::Json& entry,
+                           std::string_view body);
+  bool receive_account_locked(const std::vector<std::string>& ids,
+                              std::optional<common::Json> identity, common::Json ranks);
+
+  // The run's thread: steps 1 to 8, then the final steps whatever happened.
+  void run_collection(bool wait_first, double timeout, RunPlan plan);
+  // Waits for the companion extension and takes what it handed over into the
+  // plan; false when nothing came and no stop either (the run ends there).
+  bool wait_for_extension(RunPlan& plan, double timeout);
+  void wait_for_scan_window(double timeout);
+  // Rank records of who collected, before any download.
+  void record_collectors(const RunPlan& plan);
+  void record_accounts();
+  RunCounts download_matches(const std::vector<std::string>& ids);
+  void conclude(const RunPlan& plan, const RunCounts& counts);
+  // The automatic upload of a finished run (its last step before busy is
+  // cleared): uploads the exports of the paired profiles when the run has a
+  // result and no stop came. Never fails.
+  void upload_after_run();
+  void finish_run();
+
+  // Set at construction and never replaced: read without the lock. The
+  // uploader changes its status only under the lock (with_collector_lock).
+  common::Clock& clock_;
+  const std::filesystem::path home_;
+  const std::optional<std::filesystem::path> settings_path_;
+  const std::unique_ptr<collector_uploader::AutoUploader> uploader_;
+  const Fetcher fetcher_;
+  const collector_metadata::AtomicWriter records_writer_;
+  // Wakes a waiting run; safe to use from any thread, with or without the lock.
+  ManualResetEvent event_;
+
+  // Every member below is guarded by `lock_`; it is never held across network
+  // work (the upload run takes it only for its status).
+  std::recursive_mutex lock_;
+
+  // The archive folder and what it holds.
+  std::filesystem::path output_;
+  common::Json entries_;                          // match ID -> archive entry, in index order
+  collector_metadata::RankRecords rank_records_;  // opened before the index is read
+  TicketBook tickets_;
+
+  // The activity log.
+  std::string message_{INITIAL_MESSAGE};
+  std::vector<std::string> logs_;
+
+  // The current or the last collection run.
+  bool busy_ = false;
+  bool cancelled_ = false;
+  std::string phase_ = "ready";
+  std::int64_t completed_ = 0;
+  std::int64_t total_ = 0;
+  std::optional<double> scan_deadline_;  // monotonic seconds
+  std::optional<common::Json> last_result_;
+
+  // What the companion extension handed over during the current run.
+  std::optional<std::string> nonce_;
+  bool multi_ = false;
+  std::vector<std::string> discovered_;
+  std::optional<common::Json> discovery_profile_;
+  common::Json discovery_ranks_ = common::Json::object();
+  std::vector<ScanBatch> batches_;
+  std::set<std::string> seen_profiles_;
+};
+
+}  // namespace replay_collector

@@ -1,0 +1,55 @@
+// Upload tickets and the export of one match. Each operation runs under the
+// collector lock as a whole, so a ticket always sees one archive folder.
+#include "collector/collector.h"
+#include "common/errors.h"
+#include "platform/utf8_path.h"
+#include "runs/match_links.h"
+#include "tickets/match_export.h"
+
+namespace replay_collector {
+
+namespace {
+
+constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 업로드하세요.";
+constexpr std::string_view NOTHING_COLLECTED = "먼저 경기를 수집하세요.";
+constexpr std::string_view NOT_ARCHIVED = "보관된 경기를 선택하세요.";
+
+}  // namespace
+
+std::string Collector::upload_ticket() {
+  std::lock_guard guard(lock_);
+  if (busy_) throw common::ValidationError(std::string(RUN_BUSY));
+  std::vector<std::string> ids = ticket_matches(last_result_, entries_);
+  if (ids.empty()) throw common::ValidationError(std::string(NOTHING_COLLECTED));
+  return tickets_.issue(std::move(ids), platform::path_to_utf8(output_),
+                        clock_.monotonic_seconds());
+}
+
+common::Json Collector::ticket_info(const std::string& token, bool claim) {
+  std::lock_guard guard(lock_);
+  const UploadTicket& ticket =
+      tickets_.open(token, platform::path_to_utf8(output_), clock_.monotonic_seconds(), claim);
+  common::Json rows = common::Json::array();
+  for (const std::string& id : ticket.ids) {
+    // Only an index edited outside the program loses an entry; its match can
+    // no longer be exported, so it is not offered.
+    const auto entry = entries_.find(id);
+    if (entry == entries_.end()) continue;
+    const auto field = [&entry](const char* key) {
+      return entry->is_object() ? entry->value(key, common::Json()) : common::Json();
+    };
+    rows.push_back(
+        {{"match_id", id}, {"map_name", field("map_name")}, {"players", field("players")}});
+  }
+  return rows;
+}
+
+std::string Collector::export_match(const std::string& match_id) {
+  std::lock_guard guard(lock_);
+  if (!is_match_id(match_id) || !entries_.contains(match_id)) {
+    throw common::ValidationError(std::string(NOT_ARCHIVED));
+  }
+  return match_export(output_, entries_.at(match_id));
+}
+
+}  // namespace replay_collector
