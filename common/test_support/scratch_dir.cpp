@@ -35,6 +35,15 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
+bool symbolic_links_allowed(const fs::path& folder) {
+  const fs::path probe = folder / ".symbolic-link-probe";
+  std::error_code error;
+  fs::create_directory_symlink(folder, probe, error);
+  if (error) return false;
+  fs::remove(probe, error);
+  return true;
+}
+
 void write_bytes(const fs::path& path, const std::string& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "home_override.h"
+#include "platform/utf8_path.h"
+#include "scratch_dir.h"
+
 namespace platform {
 namespace {
 
@@ -10,6 +14,13 @@ TEST(HomeFolder, TheCurrentUsersHomeIsAnExistingAbsoluteFolder) {
   ASSERT_TRUE(home.has_value());
   EXPECT_TRUE(home->is_absolute());
   EXPECT_TRUE(std::filesystem::is_directory(*home));
+}
+
+TEST(HomeFolder, TheSystemsUsualVariableNamesIt) {
+  test_support::ScratchDir scratch;
+  const std::filesystem::path home = scratch / path_from_utf8("사용자 홈");
+  test_support::HomeFolderOverride override(home);
+  EXPECT_EQ(home_folder(""), home);
 }
 
 }  // namespace
