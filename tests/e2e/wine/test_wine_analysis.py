@@ -4,8 +4,8 @@ import shutil
 import subprocess
 
 from fake_bridge import REAL_MATCH_FILE
-
-OUTPUTS = ("replay_decoded.json", "landings.csv", "aircraft_path.csv")
+from landings_replays import LOCAL_OUTPUTS, OUTPUTS, run_tool
+from landings_replays import tool  # noqa: F401 (fixture)
 
 
 def test_the_windows_tool_writes_the_linux_tools_files_byte_for_byte(
@@ -17,9 +17,9 @@ def test_the_windows_tool_writes_the_linux_tools_files_byte_for_byte(
     # folder comes from the executable's own (wide) path.
     linux_folder = tmp_path / "linux"
     windows_folder = tmp_path / "윈도우 분석 폴더"
-    for folder, tool in ((linux_folder, linux_tool), (windows_folder, windows_tool)):
+    for folder, executable in ((linux_folder, linux_tool), (windows_folder, windows_tool)):
         folder.mkdir()
-        shutil.copy2(tool, folder / tool.name)
+        shutil.copy2(executable, folder / executable.name)
         shutil.copy2(REAL_MATCH_FILE, folder / "replay_response.json")
     elsewhere = tmp_path / "cwd"
     elsewhere.mkdir()
@@ -57,3 +57,18 @@ def test_arguments_and_paths_with_korean_names(windows_build_dir, wine, tmp_path
     usage = wine.run(tool, "--unknown", cwd=folder)
     assert usage.returncode == 2
     assert "usage: collect_landings" in usage.stderr.decode()
+
+
+def test_the_match_map_is_the_linux_tools_byte_for_byte(tool, windows_build_dir, wine, tmp_path):
+    arguments = [REAL_MATCH_FILE.name, *LOCAL_OUTPUTS, "--svg", "착지 지도.svg"]
+    linux_folder, windows_folder = tmp_path / "linux", tmp_path / "윈도우"
+    for folder in (linux_folder, windows_folder):
+        folder.mkdir()
+        shutil.copy2(REAL_MATCH_FILE, folder / REAL_MATCH_FILE.name)
+    linux = run_tool(tool, arguments, cwd=linux_folder)
+    windows = wine.run(windows_build_dir / "collect_landings" / "collect_landings.exe", *arguments,
+                       cwd=windows_folder)
+    assert (linux[0], linux[2]) == (0, "")
+    assert (windows.returncode, windows.stderr) == (0, b"")
+    for name in (*OUTPUTS, "착지 지도.svg"):
+        assert (windows_folder / name).read_bytes() == (linux_folder / name).read_bytes(), name

@@ -1,13 +1,18 @@
 """Downloads of the Windows collector under Wine from the fake Bridge over
 HTTPS: WinHTTP verifies the server against the roots that Wine's crypt32
 takes from the host's CA bundle, which the suite's namespace extends with its
-test CA. The archive goes to a folder with a Korean name."""
+test CA. The archive goes to a folder with a Korean name, and the archived
+match's map is the Linux analysis tool's picture."""
 import hashlib
 import json
+import shutil
+from urllib.parse import quote
 
 import fake_bridge
 import raw_http
 from fake_bridge import BRIDGE_HOST, REAL_MATCH_FILE, REAL_MATCH_ID, FakeBridge
+from landings_replays import LOCAL_OUTPUTS, run_tool
+from landings_replays import tool  # noqa: F401 (fixture)
 from run_helpers import KEPT, accepted, wait_for_end
 from wine import windows_path
 
@@ -17,7 +22,7 @@ def collect(*match_ids):
     return raw_http.page_post("/api/collect", json.dumps({"links": links}).encode())
 
 
-def test_download_over_https_into_a_korean_folder(program, bridge, tmp_path):
+def test_download_over_https_into_a_korean_folder(program, bridge, tool, tmp_path):
     real = REAL_MATCH_FILE.read_bytes()
     bridge.serve(REAL_MATCH_ID, real)
     collector = program.start("--no-auto")
@@ -42,6 +47,15 @@ def test_download_over_https_into_a_korean_folder(program, bridge, tmp_path):
     assert headers["User-Agent"] == "Vantrel-Replay-Collector/2.2.0"
     assert headers["Host"] == BRIDGE_HOST
     assert not (program.folder / "리플레이_보관").exists()
+
+    # The archived match's map: the Linux tool's picture of the same file.
+    reply = raw_http.get(f"/api/match-map?match_id={quote(REAL_MATCH_ID, safe='')}")
+    assert reply.status == 200
+    shutil.copy2(REAL_MATCH_FILE, tmp_path / REAL_MATCH_FILE.name)
+    status, _, err = run_tool(tool, [REAL_MATCH_FILE.name, "--svg", "map.svg"] + LOCAL_OUTPUTS,
+                              cwd=tmp_path)
+    assert (status, err) == (0, "")
+    assert reply.body == (tmp_path / "map.svg").read_bytes()
     assert collector.exit() == 0
 
 
