@@ -14,10 +14,13 @@ START_TIMEOUT = 20.0
 
 
 class CollectorProcess:
-    """The collector executable copied into `folder` (its program folder)."""
+    """The collector executable copied into `folder` (its program folder),
+    started through `launcher` when given (a command that runs its arguments,
+    such as prlimit)."""
 
-    def __init__(self, executable: pathlib.Path, folder: pathlib.Path):
+    def __init__(self, executable: pathlib.Path, folder: pathlib.Path, launcher=()):
         self.folder = folder
+        self.launcher = list(launcher)
         folder.mkdir(parents=True, exist_ok=True)
         self.executable = folder / executable.name
         shutil.copy2(executable, self.executable)
@@ -30,7 +33,8 @@ class CollectorProcess:
 
     def start(self, *args, open_page: bool = False):
         """Starts serving and returns once GET /api/state answers."""
-        command = [str(self.executable), *args] + ([] if open_page else ["--no-open"])
+        command = [*self.launcher, str(self.executable), *args] + (
+            [] if open_page else ["--no-open"])
         self.process = subprocess.Popen(command, cwd=self.folder, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         deadline = time.monotonic() + START_TIMEOUT
