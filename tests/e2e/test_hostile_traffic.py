@@ -1,8 +1,10 @@
 """The collector tried as a hostile local program would: deeply nested JSON,
-hundreds of idle connections, and a process out of file descriptors. The
-page's requests are served throughout, and the process lives."""
+hundreds of idle connections, a process out of file descriptors, and a link
+planted where it writes its settings. The page's requests are served
+throughout, the process lives, and nothing outside its files is written."""
 import json
 import pathlib
+import re
 import resource
 import socket
 import time
@@ -92,3 +94,45 @@ def test_out_of_descriptors_it_waits_quietly_and_recovers(collector):
     resource.prlimit(pid, resource.RLIMIT_NOFILE, original)
     assert collector.process.poll() is None
 
+
+def test_settings_are_written_past_a_planted_link_and_synced_before_the_rename(
+        collector_executable, tmp_path):
+    program = tmp_path / "program"
+    trace = tmp_path / "trace"
+    process = CollectorProcess(collector_executable, program, launcher=[
+        "strace", "-f", "-qq", "-e", "trace=openat,unlink,unlinkat,fsync,rename,renameat,renameat2", "-o", str(trace)])
+    victim = tmp_path / "victim"
+    victim.write_bytes(b"untouched")
+    settings = program / ".collector-settings.json"
+    (program / ".collector-settings.json.tmp").symlink_to(victim)
+    process.start("--no-auto")
+    try:
+        reply = raw_http.page_post("/api/output", json.dumps({"path": str(tmp_path / "new")}).encode())
+        assert (reply.status, reply.json()) == (200, {"ok": True})
+        assert process.exit() == 0
+    finally:
+        process.kill()
+    assert victim.read_bytes() == b"untouched"
+    assert json.loads(settings.read_bytes())["output"] == str(tmp_path / "new")
+    assert not (program / ".collector-settings.json.tmp").is_symlink()
+
+    # The calls on the temporary file, in order: the link removed, the file
+    # created exclusively without following links, its content synced, then
+    # the rename, then the folder synced.
+    calls = []
+    descriptor = None
+    for line in trace.read_text().splitlines():
+        if ".collector-settings.json.tmp" in line and "openat(" in line:
+            assert "O_EXCL" in line and "O_NOFOLLOW" in line, line
+            descriptor = re.search(r"= (\d+)$", line).group(1)
+            calls.append("create")
+        elif ".collector-settings.json.tmp" in line and "unlink" in line:
+            calls.append("unlink")
+        elif descriptor and re.search(rf"fsync\({descriptor}\)", line):
+            calls.append("fsync file")
+            descriptor = None
+        elif ".collector-settings.json.tmp" in line and "rename" in line:
+            calls.append("rename")
+        elif calls and calls[-1] == "rename" and "fsync(" in line:
+            calls.append("fsync folder")
+    assert calls == ["unlink", "create", "fsync file", "rename", "fsync folder"]
