@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "common/secret.h"
+
 namespace platform::detail {
 namespace {
 
@@ -18,8 +20,25 @@ bool same_name(const std::string& a, const std::string& b) {
   });
 }
 
+// A dropped value is wiped: it may be a credential.
 void drop_header(HttpRequest& request, const std::string& name) {
-  std::erase_if(request.headers, [&](const auto& header) { return same_name(header.first, name); });
+  std::erase_if(request.headers, [&](auto& header) {
+    if (!same_name(header.first, name)) return false;
+    common::wipe(header.second);
+    return true;
+  });
+}
+
+bool is_https(const std::string& url) {
+  constexpr std::string_view scheme = "https://";
+  return url.size() >= scheme.size() &&
+         same_name(url.substr(0, scheme.size()), std::string(scheme));
+}
+
+// A redirect from https elsewhere would carry the exchange without TLS.
+bool may_follow(const HttpRequest& hop, const HopReply& reply) {
+  return is_followed_status(reply.status) && !reply.location.empty() &&
+         (is_https(reply.location) || !is_https(hop.url));
 }
 
 HttpRequest next_hop(const HttpRequest& previous, int status, const std::string& location) {
@@ -42,15 +61,17 @@ bool has_header(const HttpRequest& request, const std::string& name) {
 }
 
 HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange) {
-  HttpRequest hop = request;
-  for (int followed = 0;; ++followed) {
-    HopReply reply = exchange(hop);
-    if (!is_followed_status(reply.status) || reply.location.empty() ||
-        followed >= request.max_redirects) {
-      return HttpResponse{reply.status, std::move(reply.body)};
-    }
-    hop = next_hop(hop, reply.status, reply.location);
+  // The request itself goes first, uncopied; later hops never carry its
+  // credentials.
+  HopReply reply = exchange(request);
+  HttpRequest hop;
+  const HttpRequest* last = &request;
+  for (int followed = 0; followed < request.max_redirects && may_follow(*last, reply); ++followed) {
+    hop = next_hop(*last, reply.status, reply.location);
+    last = &hop;
+    reply = exchange(hop);
   }
+  return HttpResponse{reply.status, std::move(reply.body)};
 }
 
 void check_header_fields(const HttpRequest& request) {

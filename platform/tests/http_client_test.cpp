@@ -166,6 +166,19 @@ TEST_F(HttpClientTest, RedirectsChangeThePostAsUsualAndDropCredentials) {
   }
 }
 
+TEST_F(HttpClientTest, RedirectFromHttpsToAnotherSchemeIsReturnedNotFollowed) {
+  for (const std::string scheme : {"http", "HTTP", "ftp"}) {
+    SCOPED_TRACE(scheme);
+    TlsTestServer server(loopback_, [&](const ReceivedRequest&) {
+      return test_support::redirect_reply(302, scheme + "://127.0.0.1:9/replay");
+    });
+    HttpRequest request = get(url(server, "/hop/1"));
+    request.max_redirects = 10;
+    EXPECT_EQ(trusting_client()->send(request).status, 302);
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
+}
+
 TEST_F(HttpClientTest, ABodyThatEndsEarlyIsReturnedAsFarAsItCame) {
   TlsTestServer server(loopback_, [](const ReceivedRequest&) {
     return ScriptedReply{ScriptedReply::Action::respond,

@@ -33,7 +33,8 @@ struct HttpRequest {
   // Statuses 301, 302, 303 and 307 are followed at most this many times in a
   // row; 0 never follows. A longer chain returns the last redirect response.
   // 307 repeats the request; the others continue with a GET without body.
-  // An Authorization header is never carried across a redirect.
+  // An Authorization header is never carried across a redirect, and a
+  // redirect from https to any other scheme is returned, not followed.
   int max_redirects = 0;
 };
 
