@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (run as root).
-# Skips apt entirely when everything is already there.
+# Skips apt entirely when everything is already there. Extra package names
+# given as arguments are installed too (tools/install_fuzz_deps.sh).
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,8 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest openssl ca-certificates util-linux iproute2
-  unicode-data
+  unicode-data strace
+  "$@"
 )
 
 missing=()
