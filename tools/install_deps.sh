@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (run as root).
-# Skips apt entirely when everything is already there. Packages given as
-# arguments are installed too (tools/install_windows_deps.sh).
+# Skips apt entirely when everything is already there. Extra package names
+# given as arguments are installed too (tools/install_windows_deps.sh,
+# tools/install_fuzz_deps.sh).
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest openssl ca-certificates util-linux iproute2
-  unicode-data
+  unicode-data strace
   "$@"
 )
 

@@ -13,6 +13,7 @@ std::string normalise_start_time(std::string_view trimmed);
 
 enum class IsoParse { invalid, without_offset, with_offset };
 
+// `text` is valid UTF-8 (the text of a JSON string).
 IsoParse parse_iso_datetime(std::string_view text);
 
 }  // namespace collector_metadata

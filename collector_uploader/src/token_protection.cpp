@@ -2,6 +2,7 @@
 
 #include "common/base64.h"
 #include "common/errors.h"
+#include "common/secret.h"
 #include "common/utf8.h"
 
 namespace collector_uploader {
@@ -28,6 +29,7 @@ std::string read_token(std::string_view token_dpapi, platform::DataProtection& p
   const std::string protected_bytes = common::base64_decode_lenient(token_dpapi);
   std::string token = dpapi(protected_bytes, true, protection);
   if (!common::is_valid_utf8(token)) {
+    common::wipe(token);
     throw common::ValidationError("The upload token is not valid UTF-8");
   }
   return token;

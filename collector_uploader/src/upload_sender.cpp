@@ -1,11 +1,11 @@
 #include "collector_uploader/upload_sender.h"
 
-#include <algorithm>
 #include <string>
 
 #include "collector_uploader/token_protection.h"
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "common/secret.h"
 #include "common/utf8.h"
 
 namespace collector_uploader {
@@ -18,17 +18,7 @@ bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Overwrites a secret when it goes out of scope, however the request ends.
-class Wipe {
- public:
-  explicit Wipe(std::string& secret) : secret_(secret) {}
-  Wipe(const Wipe&) = delete;
-  Wipe& operator=(const Wipe&) = delete;
-  ~Wipe() { std::fill(secret_.begin(), secret_.end(), '\0'); }
-
- private:
-  std::string& secret_;
-};
+constexpr std::string_view BEARER = "Bearer ";
 
 std::string token_text(const common::Json& config) {
   const auto it = config.find("token_dpapi");
@@ -55,13 +45,18 @@ common::Json send(platform::HttpClient& client, platform::DataProtection& protec
 
   platform::HttpResponse response;
   {
-    std::string authorization = "Bearer " + read_token(token_text(config), protection);
-    Wipe wipe_authorization(authorization);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Origin", origin},
-                       {"Authorization", authorization},
-                       {"User-Agent", std::string(UPLOAD_USER_AGENT)}};
-    Wipe wipe_header(request.headers[2].second);
+    // The token exists twice: as read back, and in the header, which is
+    // built in place so that no temporary holds a third copy.
+    std::string token = read_token(token_text(config), protection);
+    const common::WipeOnExit wipe_token(token);
+    request.headers.reserve(4);
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers.emplace_back("Origin", origin);
+    std::string& authorization = request.headers.emplace_back("Authorization", "").second;
+    const common::WipeOnExit wipe_authorization(authorization);
+    authorization.reserve(BEARER.size() + token.size());
+    authorization.append(BEARER).append(token);
+    request.headers.emplace_back("User-Agent", std::string(UPLOAD_USER_AGENT));
     response = client.send(request);
   }
 

@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/utf8.h"
+#include "durable_file.h"
 
 namespace common {
 
@@ -22,18 +23,8 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::commit(std::string_view content) {
-  {
-    std::ofstream out(temp_, std::ios::binary | std::ios::trunc);
-    if (!out) throw IoError("임시 파일을 만들지 못했습니다.");
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) throw IoError("파일을 쓰지 못했습니다. 디스크 공간을 확인하세요.");
-    out.close();
-    if (out.fail()) throw IoError("파일을 쓰지 못했습니다. 디스크 공간을 확인하세요.");
-  }
-  std::error_code ec;
-  fs::rename(temp_, target_, ec);
-  if (ec) throw IoError("파일을 교체하지 못했습니다: " + ec.message());
+  durable::write_new(temp_, content);
+  durable::replace(temp_, target_);
   committed_ = true;
 }
 

@@ -16,7 +16,8 @@ bool is_integer_literal(const std::string& text) {
 }
 
 // Builds the DOM like nlohmann's own parser, except that an integer literal
-// that overflowed into a double is kept as its exact text.
+// that overflowed into a double is kept as its exact text, and that parsing
+// stops at the first array or object nested deeper than MAX_JSON_DEPTH.
 class ExactNumberSax {
  public:
   using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
@@ -36,18 +37,33 @@ class ExactNumberSax {
   }
   bool string(Json::string_t& v) { return dom_.string(v); }
   bool binary(Json::binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) { return dom_.start_object(n); }
+  bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
   bool key(Json::string_t& v) { return dom_.key(v); }
-  bool end_object() { return dom_.end_object(); }
-  bool start_array(std::size_t n) { return dom_.start_array(n); }
-  bool end_array() { return dom_.end_array(); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
   template <class Exception>
   bool parse_error(std::size_t pos, const std::string& token, const Exception& ex) {
     return dom_.parse_error(pos, token, ex);
   }
 
+  bool too_deep() const { return too_deep_; }
+
  private:
+  bool enter() {
+    too_deep_ = ++depth_ > MAX_JSON_DEPTH;
+    return !too_deep_;
+  }
+
   Dom dom_;
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
 };
 
 }  // namespace
@@ -65,6 +81,7 @@ Json parse_json(std::string_view text) {
   } catch (const Json::exception& e) {
     throw ValidationError(e.what());
   }
+  if (sax.too_deep()) throw ValidationError(std::string(JSON_TOO_DEEP));
   return root;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/secret.h"
 #include "http_redirects.h"
 #include "platform/http_client.h"
 
@@ -15,12 +16,20 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A header line may hold a credential: it is wiped before it is freed.
+void free_header_lines(curl_slist* list) {
+  for (curl_slist* line = list; line; line = line->next) {
+    common::wipe_memory(line->data, std::char_traits<char>::length(line->data));
+  }
+  curl_slist_free_all(list);
+}
+
 struct CurlHandle {
   CURL* easy = curl_easy_init();
   curl_slist* headers = nullptr;
   curl_slist* connect_to = nullptr;
   ~CurlHandle() {
-    curl_slist_free_all(headers);
+    free_header_lines(headers);
     curl_slist_free_all(connect_to);
     if (easy) curl_easy_cleanup(easy);
   }
@@ -186,7 +195,13 @@ class CurlHttpClient : public HttpClient {
   static curl_slist* request_headers(const HttpRequest& request) {
     curl_slist* list = nullptr;
     try {
-      for (const auto& [name, value] : request.headers) list = append(list, name + ": " + value);
+      for (const auto& [name, value] : request.headers) {
+        std::string line;
+        const common::WipeOnExit wipe_line(line);
+        line.reserve(name.size() + 2 + value.size());
+        line.append(name).append(": ").append(value);
+        list = append(list, line);
+      }
       if (!detail::has_header(request, "Accept-Encoding")) {
         list = append(list, "Accept-Encoding: identity");
       }
@@ -196,7 +211,7 @@ class CurlHttpClient : public HttpClient {
       if (!detail::has_header(request, "Content-Type")) list = append(list, "Content-Type:");
       list = append(list, "Expect:");
     } catch (...) {
-      curl_slist_free_all(list);
+      free_header_lines(list);
       throw;
     }
     return list;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "common/secret.h"
+
 namespace platform::detail {
 namespace {
 
@@ -35,8 +37,18 @@ bool may_go(const std::string& from, const std::string& to) {
   return !(scheme_of(from) == "https" && target == "http");
 }
 
+bool may_follow(const HttpRequest& hop, const HopReply& reply) {
+  return is_followed_status(reply.status) && !reply.location.empty() &&
+         may_go(hop.url, reply.location);
+}
+
+// A dropped value is wiped: it may be a credential.
 void drop_header(HttpRequest& request, const std::string& name) {
-  std::erase_if(request.headers, [&](const auto& header) { return same_name(header.first, name); });
+  std::erase_if(request.headers, [&](auto& header) {
+    if (!same_name(header.first, name)) return false;
+    common::wipe(header.second);
+    return true;
+  });
 }
 
 HttpRequest next_hop(const HttpRequest& previous, int status, const std::string& location) {
@@ -79,15 +91,17 @@ HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchan
     throw std::invalid_argument("unsupported HTTP method: " + request.method);
   }
   check_header_fields(request);
-  HttpRequest hop = request;
-  for (int followed = 0;; ++followed) {
-    HopReply reply = exchange(hop);
-    if (!is_followed_status(reply.status) || reply.location.empty() ||
-        followed >= request.max_redirects || !may_go(hop.url, reply.location)) {
-      return HttpResponse{reply.status, std::move(reply.body)};
-    }
-    hop = next_hop(hop, reply.status, reply.location);
+  // The request itself goes first, uncopied; later hops never carry its
+  // credentials.
+  HopReply reply = exchange(request);
+  HttpRequest hop;
+  const HttpRequest* last = &request;
+  for (int followed = 0; followed < request.max_redirects && may_follow(*last, reply); ++followed) {
+    hop = next_hop(*last, reply.status, reply.location);
+    last = &hop;
+    reply = exchange(hop);
   }
+  return HttpResponse{reply.status, std::move(reply.body)};
 }
 
 }  // namespace platform::detail

@@ -15,7 +15,8 @@ START_TIMEOUT = 20.0
 
 class CollectorProcess:
     """The collector executable copied into `folder` (its program folder),
-    started through `launcher` when one is given (wine64 for a Windows build)."""
+    started through `launcher` when one is given (wine64 for a Windows build,
+    prlimit for a smaller stack)."""
 
     def __init__(self, executable: pathlib.Path, folder: pathlib.Path, launcher=()):
         self.folder = folder

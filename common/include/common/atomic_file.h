@@ -1,8 +1,10 @@
 #pragma once
 // Files on disk. Atomic replacement of a file: the content goes to a sibling
 // temporary file which is renamed over the target on commit(). A reader sees
-// the old or the new file whole; if commit() is never reached the temporary
-// file is removed.
+// the old or the new file whole, also after a power cut: the temporary file is
+// created anew (whatever was at its name, a link included, is removed, never
+// followed), flushed to the disk before the rename, and the rename is made
+// durable. If commit() is never reached the temporary file is removed.
 #include <filesystem>
 #include <string_view>
 
@@ -15,8 +17,8 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();
 
-  // Writes the whole content to the temporary file (replacing it) and renames
-  // it over the target. Fails with IoError; the target is then unchanged.
+  // Writes the whole content to a new temporary file and renames it over the
+  // target. Fails with IoError; the target is then unchanged.
   void commit(std::string_view content);
 
  private:

@@ -2,6 +2,7 @@
 // JSON values keep their key order (ordered_json). Whole numbers are kept
 // exactly whatever their size: those beyond 64 bits are stored as a tagged
 // binary value holding their decimal text, which the writers print as is.
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -10,8 +11,19 @@ namespace common {
 
 using Json = nlohmann::ordered_json;
 
+// The deepest nesting of arrays and objects that any reader of JSON text
+// accepts. Copying, writing and comparing values recurse once per level, so a
+// deeper text would exhaust a thread's stack (1 MiB on Windows); no file,
+// reply or request of the system comes near it.
+inline constexpr std::size_t MAX_JSON_DEPTH = 64;
+
+// The parse failure for text nested deeper than MAX_JSON_DEPTH.
+inline constexpr std::string_view JSON_TOO_DEEP = "JSON nested deeper than 64 levels";
+
 // Parses UTF-8 JSON text. Fails with ValidationError carrying the parser's
-// message for invalid UTF-8 or invalid JSON. A byte-order mark is not skipped.
+// message for invalid UTF-8, invalid JSON or nesting deeper than
+// MAX_JSON_DEPTH; the last is refused while parsing, before the value is
+// built any deeper. A byte-order mark is not skipped.
 Json parse_json(std::string_view text);
 
 // A whole number too large for 64 bits, as read.

@@ -35,7 +35,8 @@ struct HttpRequest {
   // row; 0 never follows. A longer chain returns the last redirect response,
   // and so does a redirect to anything but http(s) or from https to http.
   // 307 repeats the request; the others continue with a GET without body.
-  // An Authorization header is never carried across a redirect.
+  // An Authorization header is never carried across a redirect, and a
+  // redirect from https to any other scheme is returned, not followed.
   int max_redirects = 0;
 };
 

@@ -53,18 +53,23 @@ Handler::Handler(ByteSource& in, ByteSink& out, const ServerContext& context)
     : reader_(in), out_(out), context_(context) {}
 
 void Handler::handle() {
-  HeadOutcome outcome = read_request_head(reader_);
-  if (outcome.kind == HeadOutcome::Kind::closed) return;
-  if (outcome.kind == HeadOutcome::Kind::refused) {
-    out_.write_all(
-        format_layer_error(outcome.status, outcome.method == "HEAD", context_.clock.utc_now()));
-    return;
-  }
-  head_ = std::move(outcome.head);
-  if (head_.method == "GET") {
-    serve_get();
-  } else {
-    serve_post();
+  try {
+    HeadOutcome outcome = read_request_head(reader_);
+    if (outcome.kind == HeadOutcome::Kind::closed) return;
+    if (outcome.kind == HeadOutcome::Kind::refused) {
+      reader_.end_of_request();
+      out_.write_all(
+          format_layer_error(outcome.status, outcome.method == "HEAD", context_.clock.utc_now()));
+      return;
+    }
+    head_ = std::move(outcome.head);
+    if (head_.method == "GET") {
+      serve_get();
+    } else {
+      serve_post();
+    }
+  } catch (const RequestDropped&) {
+    // Nothing is answered on a dropped connection.
   }
 }
 
@@ -92,6 +97,7 @@ void Handler::respond(int status, const common::Json& body) {
 }
 
 void Handler::respond_bytes(int status, std::string_view body, std::string_view content_type) {
+  reader_.end_of_request();
   const std::string reply = format_reply(status, content_type, body, context_.clock.utc_now());
   replied_ = true;
   out_.write_all(reply);
@@ -134,6 +140,7 @@ void Handler::serve_get() {
   if (!route) return respond_error(404, NOT_FOUND);
   if (!guard_passes(route->guard)) return;
   body_ = nullptr;
+  reader_.end_of_request();
   try {
     route->run(*this);
   } catch (const std::exception& failure) {
@@ -151,6 +158,8 @@ void Handler::serve_post() {
     } catch (const common::ExpectedError& failure) {
       reply_failure(failure.what(), POST_MESSAGE_LIMIT);
     }
+  } catch (const RequestDropped&) {
+    throw;
   } catch (const std::exception& failure) {
     report_failure(failure.what());
   }
@@ -159,6 +168,7 @@ void Handler::serve_post() {
 void Handler::run_post_route() {
   const std::size_t length = content_length();
   const std::string bytes = reader_.read_exact(length);
+  reader_.end_of_request();
   body_ = common::parse_json(common::skip_bom(bytes));
   if (!body_.is_object()) throw common::ValidationError(std::string(NOT_AN_OBJECT));
 

@@ -55,28 +55,38 @@ int check_version(std::string_view version) {
 bool is_name_char(char c) { return c >= '\x21' && c <= '\x7e' && c != ':'; }
 
 // Header lines as a mail-style parser reads them: "Name: value", folded
-// continuation lines, and the first line of any other shape ends the headers.
-std::vector<std::pair<std::string, std::string>> parse_header_lines(
-    const std::vector<std::string>& lines) {
-  std::vector<std::pair<std::string, std::string>> headers;
-  for (const std::string& line : lines) {
+// continuation lines, and the first line of any other shape ends the headers
+// (the lines after it are still read, up to the blank line). Each line is
+// taken as it arrives, so a head is held once, however large.
+class HeaderLines {
+ public:
+  void add(const std::string& line) {
+    if (ended_) return;
     if (line[0] == ' ' || line[0] == '\t') {
-      if (!headers.empty()) headers.back().second += line;
-      continue;
+      if (!headers_.empty()) headers_.back().second += line;
+      return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos ||
         !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
                      is_name_char)) {
-      break;
+      ended_ = true;
+      return;
     }
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(" \t"));
-    headers.emplace_back(line.substr(0, colon), std::move(value));
+    headers_.emplace_back(line.substr(0, colon), std::move(value));
   }
-  for (auto& header : headers) header.second = std::string(strip_line_end(header.second));
-  return headers;
-}
+  // A folded value keeps its inner line ends; the last one goes.
+  std::vector<std::pair<std::string, std::string>> take() {
+    for (auto& header : headers_) header.second.resize(strip_line_end(header.second).size());
+    return std::move(headers_);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> headers_;
+  bool ended_ = false;
+};
 
 HeadOutcome refuse(int status, std::string method = {}) {
   HeadOutcome outcome;
@@ -182,15 +192,15 @@ HeadOutcome read_request_head(RequestReader& reader) {
         "/" + head.target.substr(std::min(head.target.find_first_not_of('/'), head.target.size()));
   }
 
-  std::vector<std::string> lines;
-  for (;;) {
-    std::string line = reader.read_line(MAX_HEAD_LINE + 1);
+  HeaderLines lines;
+  for (std::size_t count = 0;; ++count) {
+    const std::string line = reader.read_line(MAX_HEAD_LINE + 1);
     if (line.size() > MAX_HEAD_LINE) return refuse(431, head.method);
     if (line.empty() || line == "\n" || line == "\r\n") break;
-    lines.push_back(std::move(line));
-    if (lines.size() > MAX_HEADER_LINES) return refuse(431, head.method);
+    if (count == MAX_HEADER_LINES) return refuse(431, head.method);
+    lines.add(line);
   }
-  head.headers = parse_header_lines(lines);
+  head.headers = lines.take();
   if (head.method != "GET" && head.method != "POST") return refuse(501, head.method);
   return outcome;
 }

@@ -3,6 +3,7 @@
 // with the HTTP layer's own refusals (400, 414, 431, 501, 505).
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,12 +14,24 @@ namespace replay_collector {
 inline constexpr std::size_t MAX_HEAD_LINE = 65536;  // bytes, line end included
 inline constexpr std::size_t MAX_HEADER_LINES = 100;
 
+// The connection was dropped while its request was still being read: its
+// time ran out, or the server needed its place. It gets no reply.
+class RequestDropped : public std::runtime_error {
+ public:
+  RequestDropped() : std::runtime_error("request dropped") {}
+};
+
 // The bytes of one connection as the server reads them.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Reads at least one byte into `buffer`, or returns 0 at the end of the stream.
+  // Reads at least one byte into `buffer`, or returns 0 at the end of the
+  // stream. Fails with RequestDropped when the connection was dropped.
   virtual std::size_t read_some(char* buffer, std::size_t size) = 0;
+  // The request has been read as far as it will be: from now on the
+  // connection is being answered and is no longer dropped. Fails with
+  // RequestDropped when it was dropped before.
+  virtual void end_of_request() {}
 };
 
 // Buffered reading of lines and of a body of known length.
@@ -30,6 +43,8 @@ class RequestReader {
   std::string read_line(std::size_t limit);
   // Exactly `size` bytes, or fewer when the stream ends first.
   std::string read_exact(std::size_t size);
+  // See ByteSource::end_of_request.
+  void end_of_request() { source_.end_of_request(); }
 
  private:
   bool fill();

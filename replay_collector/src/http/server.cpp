@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <thread>
 
 #include "common/errors.h"
+#include "http/connection.h"
 #include "http/handler.h"
 #include "platform/listen_socket.h"
 
@@ -17,64 +19,131 @@ namespace {
 
 using asio::ip::tcp;
 
-// Bytes stop draining after this much, so a client that keeps sending cannot
-// hold its thread forever after the reply.
-constexpr std::size_t DRAIN_LIMIT = 1 << 20;
+// The accept loop and what connection threads share with it; kept alive by
+// the last user, since the process may end while requests are still being
+// served. Its own fields are used on the loop's thread only; connection
+// threads reach it through handlers posted to `io`.
+class ServerCore : public std::enable_shared_from_this<ServerCore> {
+ public:
+  ServerCore(common::Clock& clock, const ServerLimits& limits) : clock(clock), limits(limits) {}
 
-// What connection threads share with the loop; kept alive by the last user,
-// since the process may end while requests are still being served.
-struct ServerCore {
-  explicit ServerCore(common::Clock& clock) : clock(clock) {}
+  // Accepts the next connection, or waits for a place when all are taken.
+  void accept_next();
+  // Ends accepting; connections being served go on.
+  void stop();
+
   asio::io_context io;
   tcp::acceptor acceptor{io};
   RouteTable routes;
   common::Clock& clock;
+  const ServerLimits limits;
   unsigned short port = 0;
-};
-
-class SocketStream : public ByteSource, public ByteSink {
- public:
-  explicit SocketStream(tcp::socket& socket) : socket_(socket) {}
-  std::size_t read_some(char* buffer, std::size_t size) override {
-    asio::error_code error;
-    const std::size_t got = socket_.read_some(asio::buffer(buffer, size), error);
-    return error ? 0 : got;
-  }
-  void write_all(std::string_view bytes) override {
-    asio::error_code ignored;
-    asio::write(socket_, asio::buffer(bytes.data(), bytes.size()), ignored);
-  }
 
  private:
-  tcp::socket& socket_;
+  void serve(const std::shared_ptr<Connection>& connection);
+  void wait_for_place();
+  void make_place();
+  void release(const std::shared_ptr<Connection>& connection);
+  void pause_accepting();
+
+  // In the order of acceptance, oldest first.
+  std::list<std::shared_ptr<Connection>> live_;
+  // The connection the next accept fills; kept over failed accepts.
+  std::shared_ptr<Connection> next_;
+  // Keeps the loop running while it waits for nothing but a connection
+  // thread to hand its place back; until stop().
+  asio::executor_work_guard<asio::io_context::executor_type> running_ = asio::make_work_guard(io);
+  asio::steady_timer pause_{io};
+  bool waiting_for_place_ = false;
 };
 
-void serve_connection(const std::shared_ptr<ServerCore>& core, tcp::socket socket) {
-  SocketStream stream(socket);
+void serve_connection(const std::shared_ptr<ServerCore>& core,
+                      const std::shared_ptr<Connection>& connection) {
+  connection->start();
   const ServerContext context{core->routes, core->port, core->clock};
-  Handler handler(stream, stream, context);
+  Handler handler(*connection, *connection, context);
   try {
     handler.handle();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "연결 처리 실패: %s\n", failure.what());
   }
-  // The end of the connection ends the body. Reading what the client still
-  // sends until it closes avoids a reset that could discard the reply.
-  asio::error_code ignored;
-  socket.shutdown(tcp::socket::shutdown_send, ignored);
-  char sink[4096];
-  for (std::size_t drained = 0; drained < DRAIN_LIMIT;) {
-    const std::size_t got = stream.read_some(sink, sizeof sink);
-    if (got == 0) break;
-    drained += got;
+  connection->finish();
+}
+
+void ServerCore::accept_next() {
+  if (!acceptor.is_open()) return;
+  if (live_.size() >= limits.max_connections) return wait_for_place();
+  try {
+    if (!next_) next_ = std::make_shared<Connection>(limits, clock);
+  } catch (const std::system_error&) {
+    return pause_accepting();  // no descriptor left for its I/O context
   }
-  socket.close(ignored);
+  acceptor.async_accept(next_->socket(), [this](const asio::error_code& error) {
+    if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+    // Descriptors or memory exhausted: trying again at once would spin.
+    if (error) return pause_accepting();
+    serve(std::exchange(next_, nullptr));
+    accept_next();
+  });
+}
+
+void ServerCore::serve(const std::shared_ptr<Connection>& connection) {
+  live_.push_back(connection);
+  try {
+    std::thread([core = shared_from_this(), connection] {
+      serve_connection(core, connection);
+      // The handler runs on the loop's thread while the loop runs, or is
+      // destroyed unrun with `io`.
+      asio::post(core->io, [owner = core.get(), connection] { owner->release(connection); });
+    }).detach();
+  } catch (const std::system_error& failure) {
+    live_.pop_back();
+    std::fprintf(stderr, "연결 스레드를 만들지 못했습니다: %s\n", failure.what());
+  }
+}
+
+void ServerCore::wait_for_place() {
+  if (waiting_for_place_) return;
+  waiting_for_place_ = true;
+  acceptor.async_wait(tcp::acceptor::wait_read, [this](const asio::error_code& error) {
+    if (!error) make_place();
+  });
+}
+
+void ServerCore::make_place() {
+  // When every place serves a route, the newcomer waits for one to end.
+  for (const auto& connection : live_) {
+    if (connection->drop()) return;
+  }
+}
+
+void ServerCore::release(const std::shared_ptr<Connection>& connection) {
+  live_.remove(connection);
+  if (!waiting_for_place_) return;
+  waiting_for_place_ = false;
+  asio::error_code ignored;
+  acceptor.cancel(ignored);
+  accept_next();
+}
+
+void ServerCore::pause_accepting() {
+  pause_.expires_after(limits.accept_pause);
+  pause_.async_wait([this](const asio::error_code& error) {
+    if (!error) accept_next();
+  });
+}
+
+void ServerCore::stop() {
+  asio::error_code ignored;
+  acceptor.close(ignored);
+  pause_.cancel();
+  running_.reset();
 }
 
 class AsioServer : public ExclusiveServer {
  public:
-  AsioServer(common::Clock& clock, unsigned short port)
-      : core_(std::make_shared<ServerCore>(clock)) {
+  AsioServer(common::Clock& clock, unsigned short port, const ServerLimits& limits)
+      : core_(std::make_shared<ServerCore>(clock, limits)) {
     try {
       tcp::acceptor& acceptor = core_->acceptor;
       acceptor.open(tcp::v4());
@@ -105,7 +174,7 @@ class AsioServer : public ExclusiveServer {
       asio::error_code ignored;
       interrupts.cancel(ignored);
     };
-    accept_next();
+    core_->accept_next();
     core_->io.run();
     stop_interrupts_ = nullptr;
     std::lock_guard guard(mutex_);
@@ -125,24 +194,9 @@ class AsioServer : public ExclusiveServer {
   }
 
  private:
-  void accept_next() {
-    core_->acceptor.async_accept([this](const asio::error_code& error, tcp::socket socket) {
-      if (error == asio::error::operation_aborted || !core_->acceptor.is_open()) return;
-      if (!error) {
-        try {
-          std::thread(serve_connection, core_, std::move(socket)).detach();
-        } catch (const std::system_error& failure) {
-          std::fprintf(stderr, "연결 스레드를 만들지 못했습니다: %s\n", failure.what());
-        }
-      }
-      accept_next();
-    });
-  }
-
   // Runs on the loop's thread.
   void stop_accepting() {
-    asio::error_code ignored;
-    core_->acceptor.close(ignored);
+    core_->stop();
     if (stop_interrupts_) stop_interrupts_();
   }
 
@@ -155,8 +209,9 @@ class AsioServer : public ExclusiveServer {
 
 }  // namespace
 
-std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port) {
-  return std::make_unique<AsioServer>(clock, port);
+std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port,
+                                             const ServerLimits& limits) {
+  return std::make_unique<AsioServer>(clock, port, limits);
 }
 
 }  // namespace replay_collector

@@ -1,13 +1,14 @@
 #pragma once
 // The local HTTP service: bound to 127.0.0.1 with the exclusive address
-// option, one thread per connection, one request per connection. It knows
-// routes, not what they act on.
+// option, one thread per connection, one request per connection, within the
+// limits of ServerLimits. It knows routes, not what they act on.
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include "common/clock.h"
 #include "http/route_table.h"
+#include "http/server_limits.h"
 
 namespace replay_collector {
 
@@ -34,8 +35,9 @@ class ExclusiveServer {
 
 // Bound and listening on return, with no route yet; connections wait in the
 // listen queue until the loop runs. `clock` dates the replies. Fails with
-// common::IoError when the port cannot be taken. Port 0 takes any free port
-// (tests).
-std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port = PORT);
+// common::IoError when the port cannot be taken. Port 0 takes any free port,
+// and other limits shorten the waits (tests).
+std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port = PORT,
+                                             const ServerLimits& limits = {});
 
 }  // namespace replay_collector

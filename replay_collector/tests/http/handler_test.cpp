@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "fake_connection.h"
+#include "small_stack.h"
 
 namespace replay_collector {
 namespace {
@@ -23,7 +24,7 @@ class HandlerTest : public ::testing::Test {
     routes_.add(Method::post, "/echo", Guard::page, [](Handler& h) {
       h.respond(200, {{"body", h.body()}, {"query", h.query()}});
     });
-    routes_.add(Method::post, "/quiet", Guard::page, [](Handler&) {});
+    routes_.add(Method::post, "/quiet", Guard::page, [this](Handler&) { ++quiet_runs_; });
     routes_.add(Method::post, "/long", Guard::page, [](Handler&) {
       std::string message;
       for (int i = 0; i < 200; ++i) message += "가";
@@ -35,8 +36,9 @@ class HandlerTest : public ::testing::Test {
                 [](Handler&) { throw std::logic_error("bug"); });
   }
 
-  std::string serve(const std::string& request, std::size_t* read = nullptr) {
-    FakeConnection connection(request);
+  std::string serve(const std::string& request, std::size_t* read = nullptr,
+                    std::size_t dropped_after = std::string::npos) {
+    FakeConnection connection(request, 7, dropped_after);
     const ServerContext context{routes_, 8765, clock_};
     Handler handler(connection, connection, context);
     handler.handle();
@@ -56,6 +58,7 @@ class HandlerTest : public ::testing::Test {
 
   RouteTable routes_;
   common::ManualClock clock_;
+  int quiet_runs_ = 0;
 };
 
 TEST_F(HandlerTest, ReplyBytesExactly) {
@@ -159,6 +162,45 @@ TEST_F(HandlerTest, OversizedBodyIsNotRead) {
 
   const std::string exact = std::string("{\"a\": \"") + std::string(100000 - 9, 'x') + "\"}";
   EXPECT_EQ(body_of(serve(post("/quiet", exact))), R"({"ok": true})");
+}
+
+TEST_F(HandlerTest, DeeplyNestedBodyIsAParseFailureOnAWindowsSizedStack) {
+  // 24 KB and 84 KB of nesting: enough to exhaust 1 MiB when the echoing
+  // route copies and writes the value.
+  const std::size_t depth = 12000;
+  const std::string arrays = "{\"k\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += "{\"k\": ";
+  objects += "1" + std::string(depth, '}');
+  for (const std::string& body : {arrays, objects}) {
+    std::string reply;
+    test_support::run_with_stack([&] { reply = serve(post("/echo", body)); });
+    EXPECT_EQ(reply.rfind("HTTP/1.0 400 Bad Request\r\n", 0), 0u);
+    EXPECT_EQ(body_of(reply), R"({"error": ")" + std::string(common::JSON_TOO_DEEP) + R"("})");
+  }
+}
+
+TEST_F(HandlerTest, DroppedConnectionGetsNoReplyAndRunsNoRoute) {
+  const std::string request = post("/quiet", "{}");
+  const std::size_t body_start = request.size() - 2;
+  struct Case {
+    const char* name;
+    std::size_t dropped_after;
+  };
+  const Case cases[] = {
+      {"before anything arrived", 0},
+      {"inside the head", 20},
+      {"inside the body", body_start + 1},
+      // Read whole, but dropped before the answer began.
+      {"after the body", request.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(serve(request, nullptr, c.dropped_after), "");
+  }
+  EXPECT_EQ(quiet_runs_, 0);
+  EXPECT_EQ(serve("GET /data HTTP/1.0\r\nHost: 127.0.0.1:8765\r\n\r\n", nullptr, 30), "");
+  EXPECT_EQ(serve("PUT /data HTTP/1.0\r\n\r\n", nullptr, 22), "");
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "common/errors.h"
+#include "durable_file.h"
+
+namespace common::durable {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A folder's entries reach the disk with an fsync of the folder itself. Some
+// file systems cannot sync a folder; the rename has happened all the same.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void write_new(const fs::path& temp, std::string_view content) {
+  // A leftover of an earlier attempt, or a link placed there by someone else.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) throw IoError(CREATE_FAILED);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw IoError(CREATE_FAILED);
+  const bool written = write_all(fd, content) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(temp.c_str());
+    throw IoError(WRITE_FAILED);
+  }
+}
+
+void replace(const fs::path& temp, const fs::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const std::error_code error(errno, std::generic_category());
+    throw IoError(REPLACE_FAILED + error.message());
+  }
+  sync_folder(target.parent_path());
+}
+
+}  // namespace common::durable
