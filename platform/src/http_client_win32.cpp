@@ -8,7 +8,10 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/secret.h"
 #include "http_redirects.h"
 #include "platform/http_client.h"
 #include "url_reference.h"
@@ -89,12 +92,25 @@ std::wstring header_value(HINTERNET request, DWORD which) {
   return value;
 }
 
+// Header fields are visible ASCII (checked before any exchange), so each byte
+// is one UTF-16 unit. The block may carry a credential: it is built at its
+// final size, so that no growth leaves a copy behind, and wiped after use.
 std::wstring header_block(const HttpRequest& request) {
-  std::string block;
-  for (const auto& [name, value] : request.headers) block += name + ": " + value + "\r\n";
-  if (!detail::has_header(request, "Accept-Encoding")) block += "Accept-Encoding: identity\r\n";
-  if (!detail::has_header(request, "Connection")) block += "Connection: close\r\n";
-  return widen(block);
+  std::vector<std::string_view> pieces;
+  for (const auto& [name, value] : request.headers) {
+    pieces.insert(pieces.end(), {name, ": ", value, "\r\n"});
+  }
+  if (!detail::has_header(request, "Accept-Encoding"))
+    pieces.push_back("Accept-Encoding: identity\r\n");
+  if (!detail::has_header(request, "Connection")) pieces.push_back("Connection: close\r\n");
+  std::size_t size = 0;
+  for (const auto piece : pieces) size += piece.size();
+  std::wstring block;
+  block.reserve(size);
+  for (const auto piece : pieces) {
+    for (const char c : piece) block.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  }
+  return block;
 }
 
 void set_option(HINTERNET handle, DWORD option, DWORD value) {
@@ -161,7 +177,8 @@ class WinHttpClient : public HttpClient {
         handle, WINHTTP_OPTION_DISABLE_FEATURE,
         WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION);
     set_option(handle, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
-    const std::wstring headers = header_block(request);
+    std::wstring headers = header_block(request);
+    const common::WipeOnExit<std::wstring> wipe_headers(headers);
     if (!WinHttpAddRequestHeaders(handle, headers.c_str(), static_cast<DWORD>(headers.size()),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
       throw std::invalid_argument("invalid HTTP header field");
