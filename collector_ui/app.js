@@ -253,12 +253,14 @@
     } catch (e) {
       data = null;
     }
-    if (!response.ok) {
-      const message = data && typeof data.error === 'string' && data.error !== ''
-        ? data.error : `요청을 처리하지 못했습니다. (HTTP ${response.status})`;
-      throw new ActionError(message);
-    }
+    if (!response.ok) throw new ActionError(refusalOf(response, data));
     return data && typeof data === 'object' ? data : {};
+  }
+
+  // The message of a refused request: its error reply's, or the status.
+  function refusalOf(response, data) {
+    return data && typeof data.error === 'string' && data.error !== ''
+      ? data.error : `요청을 처리하지 못했습니다. (HTTP ${response.status})`;
   }
 
   // ---------- page state ----------
@@ -899,12 +901,117 @@
         cell(isNumber(e.players) ? `${e.players}명` : '—', '인원', 'num'),
         cell(time, '보관 시각'),
         cell(textOf(e.match_id), '경기 ID', 'id'),
+        cell(typeof e.match_id === 'string' ? mapButton(e) : '—', '보기'),
       );
       return tr;
     });
-    $('files').replaceChildren(...rows);
+    // A focused map button is drawn anew: the focus moves to the new one.
+    const focused = $('files').contains(document.activeElement) ? document.activeElement.dataset.matchId : undefined;
+    keepFocusIn($('files-wrap'), () => $('files').replaceChildren(...rows));
+    const again = focused === undefined ? null : mapButtonFor(focused);
+    if (again) again.focus();
     $('files-wrap').hidden = rows.length === 0;
     $('files-empty').hidden = rows.length > 0;
+    $('files-hint').hidden = rows.length === 0;
+  }
+
+  // ---------- the match map ----------
+
+  // The picture is drawn by the collector from the archived replay and
+  // placed into the page as SVG (an <img> would lose the hover titles, and
+  // the service's replies may not be framed).
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+  const MAP_FAILED = '착지 지도를 그리지 못했습니다.';
+  const mapView = { request: 0, matchId: null };
+
+  function mapRoute(id) {
+    return `/api/match-map?match_id=${encodeURIComponent(id)}`;
+  }
+
+  function mapName(entry) {
+    return textOf(entry.map_name !== undefined ? entry.map_name : entry.map_id);
+  }
+
+  function mapButton(entry) {
+    const button = el('button', '착지 지도', 'button small');
+    button.type = 'button';
+    button.dataset.matchId = entry.match_id;
+    button.setAttribute('aria-label', `착지 지도: ${mapName(entry)} · 경기 ${shortId(entry.match_id)}`);
+    button.setAttribute('aria-haspopup', 'dialog');
+    button.addEventListener('click', () => {
+      if (usable(button)) showMap(entry);
+    });
+    return button;
+  }
+
+  function showMap(entry) {
+    const id = entry.match_id;
+    mapView.request += 1;
+    mapView.matchId = id;
+    const players = isNumber(entry.players) ? ` · 플레이어 ${entry.players}명` : '';
+    showText('map-match', `${mapName(entry)}${players} · 경기 ${id}`);
+    showText('map-status', '착지 지도를 그리는 중…');
+    showError('map-error', '');
+    $('map-view').replaceChildren();
+    $('map-view').hidden = true;
+    $('map-after').hidden = true;
+    $('map-open').href = mapRoute(id);
+    const dialog = $('map-dialog');
+    if (!dialog.open) dialog.showModal();
+    $('map-title').focus();
+    loadMap(id, mapView.request);
+  }
+
+  async function loadMap(id, request) {
+    let picture = null;
+    let message = '';
+    try {
+      const response = await fetchWithTimeout(mapRoute(id), {}, ACTION_TIMEOUT_MS);
+      if (response.ok) picture = pictureOf(await response.text());
+      else message = refusalOf(response, await response.json().catch(() => null));
+    } catch (e) {
+      message = NO_ANSWER;
+    }
+    // A later click, or a closed dialog, has made this answer moot.
+    if (request !== mapView.request || !$('map-dialog').open) return;
+    if (!picture) {
+      showText('map-status', '');
+      showError('map-error', message || '받은 그림을 읽지 못했습니다. 다시 눌러주세요.', MAP_FAILED);
+      return;
+    }
+    picture.setAttribute('role', 'img');
+    picture.setAttribute('aria-label', `착지 지도 · ${$('map-match').textContent}`);
+    $('map-view').replaceChildren(picture);
+    $('map-view').hidden = false;
+    $('map-after').hidden = false;
+    showText('map-status', '착지 지도를 그렸습니다.');
+  }
+
+  // The reply as an element of this page, read as XML (never as HTML); its
+  // ids are renamed so that they cannot meet the page's own.
+  function pictureOf(text) {
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    const root = doc.documentElement;
+    if (root.namespaceURI !== SVG_NS || root.localName !== 'svg') return null;
+    if (doc.getElementsByTagName('parsererror').length > 0) return null;
+    for (const node of [root, ...root.querySelectorAll('[id]')]) {
+      if (node.id) node.id = `picture-${node.id}`;
+    }
+    return document.importNode(root, true);
+  }
+
+  function mapButtonFor(id) {
+    const button = [...$('files').querySelectorAll('button[data-match-id]')].find((b) => b.dataset.matchId === id);
+    return button && isShown(button) ? button : null;
+  }
+
+  // The focus goes back to the match's button, drawn anew meanwhile or not.
+  function onMapClosed() {
+    mapView.request += 1;
+    $('map-view').replaceChildren();
+    const button = mapButtonFor(mapView.matchId);
+    if (button) button.focus();
+    else if (!$('files-wrap').hidden) $('files-wrap').focus();
   }
 
   // Whether a record's match is in the archive: the snapshot lists the newest
@@ -1409,6 +1516,8 @@
     onClick('extension-button', openExtensionFolder);
     onClick('ticket-button', requestTicket);
     onClick('copy-button', copyTicket);
+    $('map-close').addEventListener('click', () => $('map-dialog').close());
+    $('map-dialog').addEventListener('close', onMapClosed);
     onClick('exit-button', () => showExitConfirm(true));
     $('exit-no').addEventListener('click', () => showExitConfirm(false));
     onClick('exit-yes', exitCollector);

@@ -22,4 +22,11 @@ inline constexpr std::size_t MAX_DECODED = 20'000'000;
 // Thread-safe; the body is never modified.
 common::Json validate_response(std::string_view body);
 
+// The replay document that `body` carries, decoded by the same rules and
+// within the same limits as validate_response (MAX_BODY, strict Base64,
+// MAX_DECODED, the JSON text's encoding), for a reader of an archived
+// response; the document's shape and players are left to that reader.
+// Fails as validate_response does in those steps.
+common::Json replay_document(std::string_view body);
+
 }  // namespace replay_collector

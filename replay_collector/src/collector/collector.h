@@ -11,6 +11,7 @@
 //   discovery.cpp          the extension's hand-over, the waits for it
 //   collector_tickets.cpp  upload tickets and the export of a match
 //   collector_upload.cpp   the automatic upload after a run (UploadHost)
+//   collector_map.cpp      the picture of an archived match
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -134,6 +135,16 @@ class Collector : public collector_uploader::UploadHost {
   // validate_response.
   std::string export_match(const std::string& match_id) override;
 
+  // --- The picture of an archived match (collector_map.cpp).
+
+  // The match map (SVG) of an archived match of the current archive folder,
+  // drawn from its raw replay file once that is proved unchanged. Takes the
+  // lock only to read the entry and the folder; reading, decoding and drawing
+  // run without it. Fails with ValidationError (not archived, the file's
+  // place, missing or changed, or a ReplayFormatError when the replay cannot
+  // be drawn) or IoError.
+  std::string match_map(const std::string& match_id);
+
   // --- What the upload run needs of the collector (collector_upload.cpp).
 
   common::Json archive_index_copy() override;
@@ -157,6 +168,9 @@ class Collector : public collector_uploader::UploadHost {
   // Helpers named *_locked run with `lock_` held by their caller; every
   // other member function takes it itself, for as short a time as it can.
   void log_locked(const std::string& message);
+  // The archive entry of `match_id`; fails with ValidationError unless it
+  // is a match ID that the archive index holds.
+  const common::Json& archived_entry_locked(const std::string& match_id) const;
   // Writes the exports when rank records exist for the match, then the
   // archive index, then replaces `entries_`. entry: an archive entry without
   // the collector members; body: the replay response's bytes.

@@ -18,6 +18,7 @@
 #include "platform/crypto.h"
 #include "platform/utf8_path.h"
 #include "replay_collector/replay_payload.h"
+#include "runs/match_links.h"
 
 namespace replay_collector {
 
@@ -29,6 +30,7 @@ constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 저장 폴더를 바
 constexpr std::string_view CHOOSE_FOLDER = "저장할 폴더를 선택하세요.";
 constexpr std::string_view FOLDER_CHANGED =
     "저장 폴더를 변경했습니다. 이전 보관 파일은 원래 폴더에 남습니다.";
+constexpr std::string_view NOT_ARCHIVED = "보관된 경기를 선택하세요.";
 
 }  // namespace
 
@@ -87,6 +89,14 @@ void Collector::commit_entry_locked(const std::string& match_id, const common::J
   index["matches"][match_id] = std::move(committed);
   atomic_json(output_ / platform::path_from_utf8(INDEX_FILE), index);
   entries_ = std::move(index["matches"]);
+}
+
+const common::Json& Collector::archived_entry_locked(const std::string& match_id) const {
+  // The ID rule comes first: only a match ID ever names a file.
+  if (!is_match_id(match_id) || !entries_.contains(match_id)) {
+    throw common::ValidationError(std::string(NOT_ARCHIVED));
+  }
+  return entries_.at(match_id);
 }
 
 void Collector::change_output(const common::Json& value) {

@@ -3,7 +3,6 @@
 #include "collector/collector.h"
 #include "common/errors.h"
 #include "platform/utf8_path.h"
-#include "runs/match_links.h"
 #include "tickets/match_export.h"
 
 namespace replay_collector {
@@ -12,7 +11,6 @@ namespace {
 
 constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 업로드하세요.";
 constexpr std::string_view NOTHING_COLLECTED = "먼저 경기를 수집하세요.";
-constexpr std::string_view NOT_ARCHIVED = "보관된 경기를 선택하세요.";
 
 }  // namespace
 
@@ -46,10 +44,7 @@ common::Json Collector::ticket_info(const std::string& token, bool claim) {
 
 std::string Collector::export_match(const std::string& match_id) {
   std::lock_guard guard(lock_);
-  if (!is_match_id(match_id) || !entries_.contains(match_id)) {
-    throw common::ValidationError(std::string(NOT_ARCHIVED));
-  }
-  return match_export(output_, entries_.at(match_id));
+  return match_export(output_, archived_entry_locked(match_id));
 }
 
 }  // namespace replay_collector

@@ -35,4 +35,7 @@ void register_ticket_routes(RouteTable& table, Collector& collector);
 // Rank records: GET /exports/collector_history.csv, /exports/collector_records.json.
 void register_record_export_routes(RouteTable& table, Collector& collector);
 
+// The picture of an archived match: GET /api/match-map.
+void register_match_map_route(RouteTable& table, Collector& collector);
+
 }  // namespace replay_collector

@@ -26,6 +26,11 @@ std::string compressed_document(std::string_view body) {
   return common::base64_decode_strict(data->get_ref<const std::string&>());
 }
 
+void check_body_size(std::string_view body) {
+  if (body.size() > MAX_BODY)
+    throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
+}
+
 common::Json parsed_document(std::string_view body) {
   // Never expand more than one byte past the limit: enough to know it is
   // exceeded, and a hostile stream is cut off there.
@@ -38,8 +43,7 @@ common::Json parsed_document(std::string_view body) {
 }  // namespace
 
 common::Json validate_response(std::string_view body) {
-  if (body.size() > MAX_BODY)
-    throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
+  check_body_size(body);
   const common::Json document = parsed_document(body);
   collect_landings::validate_schema(document);
   const std::size_t players = document["p"].size();
@@ -51,6 +55,11 @@ common::Json validate_response(std::string_view body) {
   result["map_id"] = match.contains("m") ? match["m"] : common::Json("unknown");
   result["players"] = players;
   return result;
+}
+
+common::Json replay_document(std::string_view body) {
+  check_body_size(body);
+  return parsed_document(body);
 }
 
 }  // namespace replay_collector
