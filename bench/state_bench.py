@@ -140,6 +140,12 @@ def load(port, pid, requests, concurrency):
     return rate, cpu / requests * 1000
 
 
+def project_version():
+    """The collector's version, as the top-level CMakeLists names it."""
+    text = (HERE.parent / "CMakeLists.txt").read_text()
+    return re.search(r"project\(\S+ VERSION ([\d.]+)", text).group(1)
+
+
 def measure(collector, size, requests, concurrencies, work):
     program = work / ("program_%d" % size)
     program.mkdir()
@@ -151,7 +157,7 @@ def measure(collector, size, requests, concurrencies, work):
         "collector": subprocess.Popen([str(executable), "--no-open", "--no-auto", "--output", str(archive)],
                                       cwd=program, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL),
         "python peer": subprocess.Popen([sys.executable, str(HERE / "state_peer.py"), str(archive),
-                                         str(program), str(PEER_PORT)],
+                                         str(program), str(PEER_PORT), project_version()],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL),
     }
     ports = {"collector": COLLECTOR_PORT, "python peer": PEER_PORT}

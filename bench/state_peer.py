@@ -8,14 +8,13 @@ the sorted nicknames) and serialising it as the collector's replies are
 (", " and ": ", non-ASCII as is). Run with /usr/bin/python3; nothing but the
 standard library.
 
-    python3 state_peer.py ARCHIVE_FOLDER PROGRAM_FOLDER PORT
+    python3 state_peer.py ARCHIVE_FOLDER PROGRAM_FOLDER PORT VERSION
 """
 import http.server
 import json
 import os
 import sys
 
-VERSION = "2.2.0"
 SNAPSHOT_FILES = 100
 SNAPSHOT_RECORDS = 200
 
@@ -36,7 +35,7 @@ def text_field(record, key):
     return value if isinstance(value, str) else ""
 
 
-def snapshot(entries, records, folder, program_folder):
+def snapshot(entries, records, folder, program_folder, version):
     # Python compares str by code point; the sort is stable, like the collector's.
     ordered = sorted(records.values(), reverse=True,
                      key=lambda r: (text_field(r, "start_time"), text_field(r, "nickname")))
@@ -48,7 +47,7 @@ def snapshot(entries, records, folder, program_folder):
         "total": 0,
         "stored": len(entries),
         "extension_folder": os.path.join(program_folder, "bridge_companion_extension"),
-        "collector": VERSION,
+        "collector": version,
         "busy": False,
         "waiting": False,
         "message": "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.",
@@ -65,13 +64,13 @@ def snapshot(entries, records, folder, program_folder):
     }
 
 
-def make_handler(entries, records, folder, program_folder):
+def make_handler(entries, records, folder, program_folder, version):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             if self.path != "/api/state":
                 self.send_error(404)
                 return
-            body = json.dumps(snapshot(entries, records, folder, program_folder), ensure_ascii=False,
+            body = json.dumps(snapshot(entries, records, folder, program_folder, version), ensure_ascii=False,
                               separators=(", ", ": ")).encode("utf-8")
             self.send_response(200)
             self.send_header("Content-Type", "application/json; charset=utf-8")
@@ -87,10 +86,10 @@ def make_handler(entries, records, folder, program_folder):
 
 
 def main():
-    folder, program_folder, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    folder, program_folder, port, version = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     entries, records = load(folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port),
-                                             make_handler(entries, records, folder, program_folder))
+                                             make_handler(entries, records, folder, program_folder, version))
     server.daemon_threads = True
     print("ready", flush=True)
     server.serve_forever()
