@@ -30,7 +30,20 @@ function(collector_module name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${name}_tests PRIVATE ${name} test_support GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS unit)
+    # The code under test keeps the build's optimisation; the test sources
+    # themselves are template-heavy and compile several times faster unoptimised,
+    # with line tables enough for a failure's stack.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${name}_tests PRIVATE -O0 -g1)
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+      # Each start of the emulator (Wine) is slow: one test per executable,
+      # and nothing run at build time to list the cases.
+      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests PROPERTIES LABELS unit FIXTURES_REQUIRED wine)
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+                           PROPERTIES LABELS unit)
+    endif()
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (run as root).
-# Skips apt entirely when everything is already there.
+# Skips apt entirely when everything is already there. Packages given as
+# arguments are installed too (tools/install_windows_deps.sh).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest openssl ca-certificates util-linux iproute2
   unicode-data
+  "$@"
 )
 
 missing=()

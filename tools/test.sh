@@ -25,4 +25,5 @@ stage "build" bash -c 'cmake --preset default >/dev/null && cmake --build --pres
 stage "unit tests" ctest --test-dir build/default --output-on-failure -j2 -L unit
 stage "end-to-end and browser" ctest --test-dir build/default --output-on-failure -L e2e
 stage "unit tests, ASan+UBSan" sanitizer_unit_tests asan
+stage "Windows build, unit tests and end-to-end under Wine" bash tools/test_windows.sh
 stages_summary

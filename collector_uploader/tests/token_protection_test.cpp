@@ -23,13 +23,18 @@ void expect_error(F&& f, const std::string& message) {
   }
 }
 
-TEST(TokenProtection, ThisSystemRefusesBothDirections) {
-  // The build under test has no user-bound protection service.
-  ASSERT_FALSE(platform::user_data_protection().available());
-  expect_error<common::ValidationError>([] { protect_token("secret-token"); },
-                                        "Windows 계정 보호가 필요합니다.");
-  expect_error<common::IoError>([] { read_token(common::base64_encode("anything")); },
-                                PROTECTION_REFUSED);
+TEST(TokenProtection, TheSystemsOwnServiceRoundTripsOrRefusesBothDirections) {
+  const std::string foreign = common::base64_encode("bytes protected nowhere");
+  if (platform::user_data_protection().available()) {
+    // Windows: the data protection API for the user running the test.
+    const std::string stored = protect_token("secret-token");
+    EXPECT_EQ(stored.find(common::base64_encode("secret-token")), std::string::npos);
+    EXPECT_EQ(read_token(stored), "secret-token");
+  } else {
+    expect_error<common::ValidationError>([] { protect_token("secret-token"); },
+                                          "Windows 계정 보호가 필요합니다.");
+  }
+  expect_error<common::IoError>([&] { read_token(foreign); }, PROTECTION_REFUSED);
 }
 
 TEST(TokenProtection, RoundTripAsTheSameUser) {

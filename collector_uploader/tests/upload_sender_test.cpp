@@ -113,7 +113,9 @@ TEST_F(UploadSender, NetworkFailuresPassThrough) {
   EXPECT_THROW(send(failing, protection, config, body), platform::NetworkError);
 }
 
-TEST_F(UploadSender, RealProtectionOfThisSystemFailsEverySend) {
+// The system's own protection reads back no token that it did not protect:
+// POSIX refuses every token, Windows one protected by another party.
+TEST_F(UploadSender, ATokenTheSystemDidNotProtectFailsEverySend) {
   EXPECT_THROW(send(client, platform::user_data_protection(), config, body), common::IoError);
   EXPECT_TRUE(client.requests.empty());
   // The default sender too: it fails on the token before connecting anywhere.

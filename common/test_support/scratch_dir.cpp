@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,12 +25,23 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   if (info && info->result()->Failed()) {
-    std::fprintf(stderr, "scratch folder kept: %s\n", path_.c_str());
+    // UTF-8 on every system (a Windows path is UTF-16).
+    const std::u8string kept = path_.u8string();
+    std::fprintf(stderr, "scratch folder kept: %s\n", reinterpret_cast<const char*>(kept.c_str()));
     return;
   }
   std::error_code ignored;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
+}
+
+bool symbolic_links_allowed(const fs::path& folder) {
+  const fs::path probe = folder / ".symbolic-link-probe";
+  std::error_code error;
+  fs::create_directory_symlink(folder, probe, error);
+  if (error) return false;
+  fs::remove(probe, error);
+  return true;
 }
 
 void write_bytes(const fs::path& path, const std::string& bytes) {

@@ -18,6 +18,10 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Whether this system lets the test make symbolic links in `folder`: Windows
+// refuses them to accounts without the privilege, and so does Wine.
+bool symbolic_links_allowed(const std::filesystem::path& folder);
+
 // Writes bytes to a file, creating parent folders.
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 std::string read_bytes(const std::filesystem::path& path);

@@ -1,6 +1,6 @@
-#include <dpapi.h>
-#include <wincrypt.h>
 #include <windows.h>
+// wincrypt.h (which brings the data protection API) needs windows.h first.
+#include <wincrypt.h>
 
 #include <limits>
 

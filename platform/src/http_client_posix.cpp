@@ -105,16 +105,12 @@ class CurlHttpClient : public HttpClient {
   explicit CurlHttpClient(HttpClientOptions options) : options_(std::move(options)) {}
 
   HttpResponse send(const HttpRequest& request) override {
-    detail::check_header_fields(request);
     return detail::follow_redirects(request,
                                     [this](const HttpRequest& hop) { return exchange(hop); });
   }
 
  private:
   detail::HopReply exchange(const HttpRequest& request) const {
-    if (request.method != "GET" && request.method != "POST") {
-      throw std::invalid_argument("unsupported HTTP method: " + request.method);
-    }
     CurlHandle handle;
     if (!handle.easy) throw std::bad_alloc();
     CURL* easy = handle.easy;

@@ -18,10 +18,10 @@ struct HopReply {
 
 using Exchange = std::function<HopReply(const HttpRequest& hop)>;
 
+// A method other than GET and POST, and header fields that could add lines
+// of their own or hold anything but visible ASCII, fail with
+// std::invalid_argument before any exchange.
 HttpResponse follow_redirects(const HttpRequest& request, const Exchange& exchange);
-
-// Request headers must not be able to add lines of their own.
-void check_header_fields(const HttpRequest& request);
 
 // Whether the request carries a header of this name (letter case ignored).
 bool has_header(const HttpRequest& request, const std::string& name);

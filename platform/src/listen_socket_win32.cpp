@@ -1,9 +1,8 @@
 #include <winsock2.h>
 
-#include <system_error>
-
 #include "common/errors.h"
 #include "platform/listen_socket.h"
+#include "wide_text_win32.h"
 
 namespace platform {
 
@@ -11,7 +10,7 @@ void prepare_listen_socket(std::uintptr_t native_socket) {
   const BOOL on = TRUE;
   if (setsockopt(static_cast<SOCKET>(native_socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
                  reinterpret_cast<const char*>(&on), sizeof on) == SOCKET_ERROR) {
-    throw common::IoError(std::error_code(WSAGetLastError(), std::system_category()).message());
+    throw common::IoError(system_message(WSAGetLastError()));
   }
 }
 

@@ -1,16 +1,10 @@
 #pragma once
-// An in-process HTTPS server for integration tests of the HTTP client: a
-// certificate authority made by the test, a server on 127.0.0.1 that records
-// each request and answers from a script, and listeners that misbehave.
-#include <atomic>
-#include <condition_variable>
+// The scripted test server over TLS, with a certificate authority made by the
+// test (POSIX builds: OpenSSL and its command-line tool).
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
+
+#include "scripted_server.h"
 
 namespace test_support {
 
@@ -40,75 +34,11 @@ class TestCertificateAuthority {
   int serial_ = 0;
 };
 
-struct ReceivedRequest {
-  std::string request_line;
-  // Header fields in the order received, names as sent.
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-};
-
-// What the server does after reading one request: respond sends the bytes
-// and closes; hang sends the bytes and then holds the connection silently;
-// close drops the connection without a byte.
-struct ScriptedReply {
-  enum class Action { respond, close, hang };
-  Action action = Action::respond;
-  std::string bytes;
-};
-
-// A complete HTTP/1.1 answer with Content-Length and Connection: close.
-ScriptedReply http_reply(int status, const std::string& body,
-                         const std::vector<std::pair<std::string, std::string>>& headers = {});
-ScriptedReply redirect_reply(int status, const std::string& location);
-
-using RequestHandler = std::function<ScriptedReply(const ReceivedRequest&)>;
-
-// Serves one connection at a time on 127.0.0.1 over TLS. A hanging
-// connection is held until the server is destroyed.
-class TlsTestServer {
+// Serves HTTPS on 127.0.0.1 with the given certificate; otherwise as
+// ScriptedServer.
+class TlsTestServer : public ScriptedServer {
  public:
   TlsTestServer(const ServerCertificate& certificate, RequestHandler handler);
-  ~TlsTestServer();
-  TlsTestServer(const TlsTestServer&) = delete;
-  TlsTestServer& operator=(const TlsTestServer&) = delete;
-
-  int port() const { return port_; }
-  std::vector<ReceivedRequest> requests() const;
-
- private:
-  void serve();
-  void serve_connection(int fd);
-
-  void* context_ = nullptr;  // SSL_CTX
-  RequestHandler handler_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  mutable std::mutex mutex_;
-  std::condition_variable stopped_;
-  std::vector<ReceivedRequest> requests_;
-  std::thread thread_;
 };
-
-// Accepts TCP connections and never sends or reads a byte.
-class SilentListener {
- public:
-  SilentListener();
-  ~SilentListener();
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-  int port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-};
-
-// A loopback port on which nothing listens (connections are refused).
-int closed_port();
-
-// Removes the proxy variables of the environment so that loopback tests
-// connect directly.
-void clear_proxy_environment();
 
 }  // namespace test_support

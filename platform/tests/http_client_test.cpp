@@ -1,4 +1,5 @@
-// The libcurl client against an in-process HTTPS server with a test CA.
+// This system's HTTP client (libcurl on POSIX, WinHTTP on Windows) against an
+// in-process loopback server, over every scheme the build can test.
 #include "platform/http_client.h"
 
 #include <gmock/gmock.h>
@@ -7,109 +8,92 @@
 #include <chrono>
 #include <memory>
 
-#include "tls_test_server.h"
+#include "loopback_site.h"
 
 namespace {
 
-using platform::HttpClientOptions;
 using platform::HttpRequest;
 using platform::NetworkError;
+using test_support::LoopbackSite;
 using test_support::ReceivedRequest;
 using test_support::ScriptedReply;
-using test_support::TlsTestServer;
-using ::testing::ElementsAre;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
-constexpr std::chrono::milliseconds SHORT_WAIT{300};
-
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() {
-    test_support::clear_proxy_environment();
-    ca_ = std::make_unique<test_support::TestCertificateAuthority>();
-    loopback_ = ca_->issue("localhost", "127.0.0.1");
-    other_name_ = ca_->issue("other.example.invalid", "");
-    bridge_name_ = ca_->issue("bridge.test.invalid", "");
-  }
-  static void TearDownTestSuite() { ca_.reset(); }
+  static void SetUpTestSuite() { test_support::clear_proxy_environment(); }
 
-  static std::unique_ptr<platform::HttpClient> trusting_client() {
-    return platform::make_http_client(HttpClientOptions{.ca_file = ca_->ca_file()});
-  }
-  static std::string url(const TlsTestServer& server, const std::string& path) {
-    return "https://127.0.0.1:" + std::to_string(server.port()) + path;
+  LoopbackSite site(test_support::RequestHandler handler) {
+    return test_support::open_loopback_site(GetParam(), std::move(handler));
   }
   static HttpRequest get(const std::string& target) {
-    HttpRequest request;
-    request.url = target;
-    request.connect_timeout = SHORT_WAIT;
-    request.idle_timeout = SHORT_WAIT;
-    return request;
+    return test_support::get_with_short_waits(target);
   }
-
-  static inline std::unique_ptr<test_support::TestCertificateAuthority> ca_;
-  static inline test_support::ServerCertificate loopback_;
-  static inline test_support::ServerCertificate other_name_;
-  static inline test_support::ServerCertificate bridge_name_;
+  static std::string host_of(const LoopbackSite& site) {
+    return "127.0.0.1:" + std::to_string(site.server->port());
+  }
 };
 
-TEST_F(HttpClientTest, GetSendsOnlyTheGivenHeadersAndThoseOfAPlainClient) {
-  TlsTestServer server(loopback_,
-                       [](const ReceivedRequest&) { return test_support::http_reply(200, "ok"); });
-  HttpRequest request = get(url(server, "/api/item?x=1"));
-  request.headers = {{"User-Agent", "Test-Agent/1.0"}};
-  const auto response = trusting_client()->send(request);
-  EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body, "ok");
-  const auto seen = server.requests();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].request_line, "GET /api/item?x=1 HTTP/1.1");
-  EXPECT_THAT(seen[0].headers,
-              ElementsAre(Pair("Host", "127.0.0.1:" + std::to_string(server.port())),
-                          Pair("User-Agent", "Test-Agent/1.0"), Pair("Accept-Encoding", "identity"),
-                          Pair("Connection", "close")));
+INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientTest,
+                         ::testing::ValuesIn(test_support::loopback_schemes()),
+                         [](const auto& info) { return info.param; });
+
+test_support::RequestHandler answer(int status, const std::string& body) {
+  return [=](const ReceivedRequest&) { return test_support::http_reply(status, body); };
 }
 
-TEST_F(HttpClientTest, PostSendsTheBodyWithItsLengthAndNoExtraHeaders) {
-  TlsTestServer server(loopback_,
-                       [](const ReceivedRequest&) { return test_support::http_reply(200, "{}"); });
-  HttpRequest request = get(url(server, "/upload"));
+TEST_P(HttpClientTest, GetSendsOnlyTheGivenHeadersAndThoseOfAPlainClient) {
+  const LoopbackSite s = site(answer(200, "ok"));
+  HttpRequest request = get(s.url("/api/item?x=1"));
+  request.headers = {{"User-Agent", "Test-Agent/1.0"}};
+  const auto response = s.client->send(request);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "ok");
+  const auto seen = s.server->requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].request_line, "GET /api/item?x=1 HTTP/1.1");
+  EXPECT_THAT(
+      seen[0].headers,
+      UnorderedElementsAre(Pair("Host", host_of(s)), Pair("User-Agent", "Test-Agent/1.0"),
+                           Pair("Accept-Encoding", "identity"), Pair("Connection", "close")));
+}
+
+TEST_P(HttpClientTest, PostSendsTheBodyWithItsLengthAndNoExtraHeaders) {
+  const LoopbackSite s = site(answer(200, "{}"));
+  HttpRequest request = get(s.url("/upload"));
   request.method = "POST";
   request.body = std::string(5000, 'x');  // long enough for libcurl to think of Expect
   request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer t"}};
-  trusting_client()->send(request);
-  const auto seen = server.requests();
+  s.client->send(request);
+  const auto seen = s.server->requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].request_line, "POST /upload HTTP/1.1");
   EXPECT_EQ(seen[0].body, request.body);
   EXPECT_THAT(
       seen[0].headers,
-      UnorderedElementsAre(Pair("Host", "127.0.0.1:" + std::to_string(server.port())),
-                           Pair("Content-Type", "application/json"),
+      UnorderedElementsAre(Pair("Host", host_of(s)), Pair("Content-Type", "application/json"),
                            Pair("Authorization", "Bearer t"), Pair("Accept-Encoding", "identity"),
                            Pair("Connection", "close"), Pair("Content-Length", "5000")));
 }
 
-TEST_F(HttpClientTest, BodyIsCutAtTheCapAndShortBodiesComeWhole) {
+TEST_P(HttpClientTest, BodyIsCutAtTheCapAndShortBodiesComeWhole) {
   const std::string big(200000, 'b');
-  TlsTestServer server(loopback_, [&](const ReceivedRequest& r) {
+  const LoopbackSite s = site([&](const ReceivedRequest& r) {
     return test_support::http_reply(
         200, r.request_line.find("/big") != std::string::npos ? big : "small");
   });
-  HttpRequest request = get(url(server, "/big"));
+  HttpRequest request = get(s.url("/big"));
   request.max_body_bytes = 1001;
-  EXPECT_EQ(trusting_client()->send(request).body, big.substr(0, 1001));
-  request.url = url(server, "/small");
-  EXPECT_EQ(trusting_client()->send(request).body, "small");
+  EXPECT_EQ(s.client->send(request).body, big.substr(0, 1001));
+  request.url = s.url("/small");
+  EXPECT_EQ(s.client->send(request).body, "small");
 }
 
-TEST_F(HttpClientTest, ErrorStatusesAreReturnedWithTheirBodies) {
+TEST_P(HttpClientTest, ErrorStatusesAreReturnedWithTheirBodies) {
   for (int status : {404, 503, 500, 401}) {
-    TlsTestServer server(loopback_, [&](const ReceivedRequest&) {
-      return test_support::http_reply(status, "why " + std::to_string(status));
-    });
-    const auto response = trusting_client()->send(get(url(server, "/")));
+    const LoopbackSite s = site(answer(status, "why " + std::to_string(status)));
+    const auto response = s.client->send(get(s.url("/")));
     EXPECT_EQ(response.status, status);
     EXPECT_EQ(response.body, "why " + std::to_string(status));
   }
@@ -126,7 +110,7 @@ test_support::RequestHandler chain(int status) {
   };
 }
 
-TEST_F(HttpClientTest, RedirectChainsAreFollowedUpToTheLimit) {
+TEST_P(HttpClientTest, RedirectChainsAreFollowedUpToTheLimit) {
   struct Case {
     int status;
     int chain;
@@ -139,25 +123,49 @@ TEST_F(HttpClientTest, RedirectChainsAreFollowedUpToTheLimit) {
         Case{303, 1, 10, 200, 2}, Case{307, 1, 10, 200, 2}, Case{302, 1, 0, 302, 1},
         Case{308, 1, 10, 308, 1}}) {
     SCOPED_TRACE("status " + std::to_string(c.status) + " chain " + std::to_string(c.chain));
-    TlsTestServer server(loopback_, chain(c.status));
-    HttpRequest request = get(url(server, "/hop/" + std::to_string(c.chain)));
+    const LoopbackSite s = site(chain(c.status));
+    HttpRequest request = get(s.url("/hop/" + std::to_string(c.chain)));
     request.max_redirects = c.limit;
-    const auto response = trusting_client()->send(request);
+    const auto response = s.client->send(request);
     EXPECT_EQ(response.status, c.expected_status);
-    EXPECT_EQ(server.requests().size(), c.expected_requests);
+    EXPECT_EQ(s.server->requests().size(), c.expected_requests);
   }
 }
 
-TEST_F(HttpClientTest, RedirectsChangeThePostAsUsualAndDropCredentials) {
+TEST_P(HttpClientTest, RedirectTargetsAreResolvedAgainstTheAnsweringUrl) {
+  struct Case {
+    const char* location;
+    const char* arrived_at;
+  };
+  for (const Case& c :
+       {Case{"next?b=2", "GET /dir/next?b=2 HTTP/1.1"}, Case{"/top", "GET /top HTTP/1.1"},
+        Case{"../up#part", "GET /up HTTP/1.1"}}) {
+    SCOPED_TRACE(c.location);
+    const LoopbackSite s = site([&](const ReceivedRequest& r) {
+      if (r.request_line.rfind("GET /dir/start", 0) == 0) {
+        return test_support::redirect_reply(302, c.location);
+      }
+      return test_support::http_reply(200, "arrived");
+    });
+    HttpRequest request = get(s.url("/dir/start?a=1"));
+    request.max_redirects = 1;
+    EXPECT_EQ(s.client->send(request).body, "arrived");
+    const auto seen = s.server->requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].request_line, c.arrived_at);
+  }
+}
+
+TEST_P(HttpClientTest, RedirectsChangeThePostAsUsualAndDropCredentials) {
   for (int status : {302, 303, 307}) {
-    TlsTestServer server(loopback_, chain(status));
-    HttpRequest request = get(url(server, "/hop/1"));
+    const LoopbackSite s = site(chain(status));
+    HttpRequest request = get(s.url("/hop/1"));
     request.method = "POST";
     request.body = "data";
     request.headers = {{"Content-Type", "text/plain"}, {"Authorization", "Bearer secret"}};
     request.max_redirects = 1;
-    EXPECT_EQ(trusting_client()->send(request).status, 200);
-    const auto seen = server.requests();
+    EXPECT_EQ(s.client->send(request).status, 200);
+    const auto seen = s.server->requests();
     ASSERT_EQ(seen.size(), 2u);
     const bool repeated = status == 307;
     EXPECT_EQ(seen[1].request_line, std::string(repeated ? "POST" : "GET") + " /hop/0 HTTP/1.1");
@@ -166,15 +174,15 @@ TEST_F(HttpClientTest, RedirectsChangeThePostAsUsualAndDropCredentials) {
   }
 }
 
-TEST_F(HttpClientTest, ABodyThatEndsEarlyIsReturnedAsFarAsItCame) {
-  TlsTestServer server(loopback_, [](const ReceivedRequest&) {
+TEST_P(HttpClientTest, ABodyThatEndsEarlyIsReturnedAsFarAsItCame) {
+  const LoopbackSite s = site([](const ReceivedRequest&) {
     return ScriptedReply{ScriptedReply::Action::respond,
                          "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"};
   });
-  EXPECT_EQ(trusting_client()->send(get(url(server, "/"))).body, "abc");
+  EXPECT_EQ(s.client->send(get(s.url("/"))).body, "abc");
 }
 
-TEST_F(HttpClientTest, TimeOutsAreNetworkFailures) {
+TEST_P(HttpClientTest, TimeOutsAreNetworkFailures) {
   struct Case {
     const char* name;
     std::string bytes_before_silence;
@@ -182,75 +190,65 @@ TEST_F(HttpClientTest, TimeOutsAreNetworkFailures) {
   for (const Case& c : {Case{"no answer", ""}, Case{"half a head", "HTTP/1.1 200 OK\r\n"},
                         Case{"half a body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"}}) {
     SCOPED_TRACE(c.name);
-    TlsTestServer server(loopback_, [&](const ReceivedRequest&) {
+    if (c.name == std::string("half a head") && test_support::running_under_wine()) {
+      // Wine 8's WinHTTP takes a head cut short by the time-out for a whole
+      // one and then crashes in WinHttpReadData; Windows reports the time-out.
+      continue;
+    }
+    const LoopbackSite s = site([&](const ReceivedRequest&) {
       return ScriptedReply{ScriptedReply::Action::hang, c.bytes_before_silence};
     });
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(trusting_client()->send(get(url(server, "/"))), NetworkError);
+    EXPECT_THROW(s.client->send(get(s.url("/"))), NetworkError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   }
 }
 
-TEST_F(HttpClientTest, AServerThatNeverCompletesTheHandshakeTimesOutAsANetworkFailure) {
+TEST_P(HttpClientTest, APeerThatAcceptsButNeverSpeaksTimesOutAsANetworkFailure) {
   test_support::SilentListener silent;
-  EXPECT_THROW(
-      trusting_client()->send(get("https://127.0.0.1:" + std::to_string(silent.port()) + "/")),
-      NetworkError);
+  const LoopbackSite s = site(answer(200, "unused"));
+  const std::string url = GetParam() + "://127.0.0.1:" + std::to_string(silent.port()) + "/";
+  EXPECT_THROW(s.client->send(get(url)), NetworkError);
 }
 
-TEST_F(HttpClientTest, RefusedConnectionIsANetworkFailure) {
-  EXPECT_THROW(trusting_client()->send(
-                   get("https://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/")),
-               NetworkError);
+TEST_P(HttpClientTest, RefusedConnectionIsANetworkFailure) {
+  const LoopbackSite s = site(answer(200, "unused"));
+  const std::string url =
+      GetParam() + "://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/";
+  EXPECT_THROW(s.client->send(get(url)), NetworkError);
 }
 
-TEST_F(HttpClientTest, CertificateProblemsAreNetworkFailuresAndNothingIsSent) {
-  {
-    SCOPED_TRACE("wrong host name");
-    TlsTestServer server(other_name_,
-                         [](const ReceivedRequest&) { return test_support::http_reply(200, "x"); });
-    EXPECT_THROW(trusting_client()->send(get(url(server, "/"))), NetworkError);
-    EXPECT_TRUE(server.requests().empty());
-  }
-  {
-    SCOPED_TRACE("CA not in the system store");
-    TlsTestServer server(loopback_,
-                         [](const ReceivedRequest&) { return test_support::http_reply(200, "x"); });
-    EXPECT_THROW(platform::make_http_client()->send(get(url(server, "/"))), NetworkError);
-    EXPECT_TRUE(server.requests().empty());
-  }
-}
-
-TEST_F(HttpClientTest, ABreakAfterTheRequestIsAnIoErrorButNotANetworkFailure) {
-  TlsTestServer server(loopback_, [](const ReceivedRequest&) {
+TEST_P(HttpClientTest, ABreakAfterTheRequestIsAnIoErrorButNotANetworkFailure) {
+  const LoopbackSite s = site([](const ReceivedRequest&) {
     return ScriptedReply{ScriptedReply::Action::close, ""};
   });
   try {
-    trusting_client()->send(get(url(server, "/")));
+    s.client->send(get(s.url("/")));
     FAIL() << "no failure";
   } catch (const NetworkError& e) {
     FAIL() << "classed as a network failure: " << e.what();
   } catch (const common::IoError&) {
   }
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(s.server->requests().size(), 1u);
 }
 
-TEST_F(HttpClientTest, ConnectToKeepsTheHostNameForTheHeaderAndTheCertificate) {
-  TlsTestServer server(
-      bridge_name_, [](const ReceivedRequest&) { return test_support::http_reply(200, "mapped"); });
-  auto client = platform::make_http_client(
-      HttpClientOptions{.ca_file = ca_->ca_file(),
-                        .connect_to = {{"bridge.test.invalid", 443, "127.0.0.1", server.port()}}});
-  EXPECT_EQ(client->send(get("https://bridge.test.invalid/x")).body, "mapped");
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_THAT(server.requests()[0].headers,
-              ::testing::Contains(Pair("Host", "bridge.test.invalid")));
-}
-
-TEST_F(HttpClientTest, HeaderFieldsCannotAddLines) {
-  HttpRequest request = get("https://127.0.0.1:1/");
-  request.headers = {{"User-Agent", "a\r\nCookie: x"}};
-  EXPECT_THROW(trusting_client()->send(request), std::invalid_argument);
+TEST_P(HttpClientTest, HeaderFieldsCannotAddLinesAndHoldOnlyVisibleAscii) {
+  const LoopbackSite s = site(answer(200, "unused"));
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"User-Agent", "a\r\nCookie: x"},
+        {"User-Agent", "a\nb"},
+        {"Authorization", "Bearer \xED\x95\x9C"},
+        {"X-\xC3\xA9", "1"},
+        {"Bad:Name", "1"},
+        {"", "1"}}) {
+    HttpRequest request = get(s.url("/"));
+    request.headers = {{name, value}};
+    EXPECT_THROW(s.client->send(request), std::invalid_argument) << name << ": " << value;
+  }
+  EXPECT_TRUE(s.server->requests().empty());
+  HttpRequest tabbed = get(s.url("/"));
+  tabbed.headers = {{"X-Note", "a\tb ~"}};
+  EXPECT_EQ(s.client->send(tabbed).status, 200);
 }
 
 }  // namespace

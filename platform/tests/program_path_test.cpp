@@ -8,7 +8,9 @@ namespace {
 TEST(ProgramPath, ExecutableFolderHoldsTheRunningTestProgram) {
   const std::filesystem::path folder = executable_folder();
   EXPECT_TRUE(folder.is_absolute());
-  EXPECT_TRUE(std::filesystem::exists(folder / "platform_tests"));
+  // Windows executables carry their extension in the file name.
+  EXPECT_TRUE(std::filesystem::exists(folder / "platform_tests") ||
+              std::filesystem::exists(folder / "platform_tests.exe"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "bundled_page_files.h"
 #include "platform/arguments.h"
+#include "platform/console.h"
 #include "platform/http_client.h"
 #include "platform/message_box.h"
 #include "platform/open_url.h"
@@ -35,6 +36,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::use_utf8_console();
   int status = 1;
   try {
     status = run(argc, argv);

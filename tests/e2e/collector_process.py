@@ -14,23 +14,28 @@ START_TIMEOUT = 20.0
 
 
 class CollectorProcess:
-    """The collector executable copied into `folder` (its program folder)."""
+    """The collector executable copied into `folder` (its program folder),
+    started through `launcher` when one is given (wine64 for a Windows build)."""
 
-    def __init__(self, executable: pathlib.Path, folder: pathlib.Path):
+    def __init__(self, executable: pathlib.Path, folder: pathlib.Path, launcher=()):
         self.folder = folder
         folder.mkdir(parents=True, exist_ok=True)
         self.executable = folder / executable.name
         shutil.copy2(executable, self.executable)
+        self.launcher = list(launcher)
         self.process = None
+
+    def command(self, *args) -> list:
+        return [*self.launcher, str(self.executable), *args]
 
     def run(self, *args, timeout: float = 30.0) -> subprocess.CompletedProcess:
         """Runs the program to its end (self-check, hand-off, failed start)."""
-        return subprocess.run([str(self.executable), *args], cwd=self.folder, capture_output=True,
+        return subprocess.run(self.command(*args), cwd=self.folder, capture_output=True,
                               timeout=timeout)
 
     def start(self, *args, open_page: bool = False):
         """Starts serving and returns once GET /api/state answers."""
-        command = [str(self.executable), *args] + ([] if open_page else ["--no-open"])
+        command = self.command(*args, *([] if open_page else ["--no-open"]))
         self.process = subprocess.Popen(command, cwd=self.folder, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         deadline = time.monotonic() + START_TIMEOUT

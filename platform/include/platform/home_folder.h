@@ -7,7 +7,9 @@
 namespace platform {
 
 // The home folder of the named user, or of the current user when `user` is
-// empty; absent when the system cannot tell.
+// empty, from the system's usual sources: HOME and then the account database
+// on POSIX; USERPROFILE and then the user's profile folder on Windows (as
+// shells there expand "~"). Absent when the system cannot tell.
 std::optional<std::filesystem::path> home_folder(std::string_view user);
 
 }  // namespace platform

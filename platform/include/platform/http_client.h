@@ -19,9 +19,10 @@ struct HttpRequest {
   // "GET" or "POST".
   std::string method = "GET";
   std::string url;
-  // Sent as given; the client adds only what a plain HTTP/1.1 client sends:
-  // Host, Content-Length for a POST, "Accept-Encoding: identity" and
-  // "Connection: close". No cookie or credential is ever added.
+  // Sent as given (visible ASCII only); the client adds only what a plain
+  // HTTP/1.1 client sends: Host, Content-Length for a POST,
+  // "Accept-Encoding: identity" and "Connection: close". No cookie or
+  // credential is ever added.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds connect_timeout{30000};
@@ -31,7 +32,8 @@ struct HttpRequest {
   // connection closed.
   std::size_t max_body_bytes = std::numeric_limits<std::size_t>::max();
   // Statuses 301, 302, 303 and 307 are followed at most this many times in a
-  // row; 0 never follows. A longer chain returns the last redirect response.
+  // row; 0 never follows. A longer chain returns the last redirect response,
+  // and so does a redirect to anything but http(s) or from https to http.
   // 307 repeats the request; the others continue with a GET without body.
   // An Authorization header is never carried across a redirect.
   int max_redirects = 0;

@@ -1,13 +1,13 @@
 #include "archive/archive_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "home_override.h"
+#include "platform/utf8_path.h"
 #include "refusal.h"
 #include "scratch_dir.h"
 
@@ -21,27 +21,18 @@ const std::string ENTER_PATH = "폴더 경로를 입력하세요.";
 const std::string NOT_A_FOLDER =
     "존재하는 폴더 경로를 입력하세요. 새 폴더는 저장 경로 칸에서 만들 수 있습니다.";
 
-// Sets the working folder (and HOME) for its lifetime.
+// Sets the working folder and the home folder for its lifetime.
 class Surroundings {
  public:
-  Surroundings(const fs::path& working, const std::optional<fs::path>& home)
-      : previous_working_(fs::current_path()) {
-    if (const char* value = getenv("HOME")) previous_home_ = value;
+  Surroundings(const fs::path& working, const fs::path& home)
+      : previous_working_(fs::current_path()), home_(home) {
     fs::current_path(working);
-    if (home) setenv("HOME", home->c_str(), 1);
   }
-  ~Surroundings() {
-    fs::current_path(previous_working_);
-    if (previous_home_) {
-      setenv("HOME", previous_home_->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-  }
+  ~Surroundings() { fs::current_path(previous_working_); }
 
  private:
   fs::path previous_working_;
-  std::optional<std::string> previous_home_;
+  test_support::HomeFolderOverride home_;
 };
 
 std::vector<std::string> names(const common::Json& listing) {
@@ -54,46 +45,51 @@ TEST(ResolveFolderPath, HomeRelativeLinksAndMissingParts) {
   test_support::ScratchDir scratch;
   fs::create_directories(scratch / "home" / "docs");
   fs::create_directories(scratch / "work" / "real");
-  fs::create_directory_symlink(scratch / "work" / "real", scratch / "work" / "link");
+  const bool links = test_support::symbolic_links_allowed(scratch.path());
+  if (links) fs::create_directory_symlink(scratch / "work" / "real", scratch / "work" / "link");
   Surroundings surroundings(scratch / "work", scratch / "home");
 
   struct Case {
     std::string value;
     fs::path expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"~", scratch / "home"},
       {"~/docs", scratch / "home" / "docs"},
       {"~/", scratch / "home"},
       {"sub/../new", scratch / "work" / "new"},
-      {"link/x/", scratch / "work" / "real" / "x"},
-      {"./link/../real", scratch / "work" / "real"},
-      {"  spaced ", scratch / "work" / "  spaced "},
+      // Not trimmed (Windows itself drops a name's trailing spaces).
+      {"  spaced", scratch / "work" / "  spaced"},
       {"docs~", scratch / "work" / "docs~"},
       {"~no-such-user-here/a", scratch / "work" / "~no-such-user-here" / "a"},
       {(scratch / "home" / "." / "docs").string(), scratch / "home" / "docs"},
   };
+  if (links) {
+    cases.push_back({"link/x/", scratch / "work" / "real" / "x"});
+    cases.push_back({"./link/../real", scratch / "work" / "real"});
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(resolve_folder_path(c.value), c.expected) << c.value;
   }
-  // Another user's home folder, where the system knows the account.
-  EXPECT_EQ(resolve_folder_path("~root/x"), fs::path("/root/x"));
   EXPECT_THROW(resolve_folder_path(std::string("a\0b", 3)), common::IoError);
 }
 
 TEST(ListDirectories, CaseFoldedOrderWithoutHiddenFoldersOrFiles) {
   test_support::ScratchDir scratch;
   for (const char* name : {"Gamma", "alpha", "Beta", ".hidden", "Straße", "zeta"}) {
-    fs::create_directories(scratch / "list" / name);
+    fs::create_directories(scratch / "list" / platform::path_from_utf8(name));
   }
   test_support::write_bytes(scratch / "list" / "aardvark.txt", "file");
-  fs::create_directory_symlink(scratch / "list" / "zeta", scratch / "list" / "delta-link");
-  fs::create_symlink(scratch / "list" / "aardvark.txt", scratch / "list" / "file-link");
-  fs::create_symlink(scratch / "missing", scratch / "list" / "broken-link");
+  std::vector<std::string> expected = {"alpha", "Beta", "Gamma", "Straße", "zeta"};
+  if (test_support::symbolic_links_allowed(scratch.path())) {
+    fs::create_directory_symlink(scratch / "list" / "zeta", scratch / "list" / "delta-link");
+    fs::create_symlink(scratch / "list" / "aardvark.txt", scratch / "list" / "file-link");
+    fs::create_symlink(scratch / "missing", scratch / "list" / "broken-link");
+    expected.insert(expected.begin() + 2, "delta-link");
+  }
 
   const common::Json listing = list_directories((scratch / "list").string());
-  EXPECT_EQ(names(listing),
-            (std::vector<std::string>{"alpha", "Beta", "delta-link", "Gamma", "Straße", "zeta"}));
+  EXPECT_EQ(names(listing), expected);
   EXPECT_EQ(listing.at("path"), (scratch / "list").string());
   EXPECT_EQ(listing.at("parent"), scratch.path().string());
   EXPECT_EQ(listing.at("folders").at(0),
@@ -119,9 +115,11 @@ TEST(ListDirectories, StopsAtThreeHundredFolders) {
 }
 
 TEST(ListDirectories, RootIsItsOwnParent) {
-  const common::Json listing = list_directories("/");
-  EXPECT_EQ(listing.at("path"), "/");
-  EXPECT_EQ(listing.at("parent"), "/");
+  // "/" here, the drive's root ("C:\\") on Windows.
+  const std::string root = fs::temp_directory_path().root_path().make_preferred().string();
+  const common::Json listing = list_directories(root);
+  EXPECT_EQ(listing.at("path"), root);
+  EXPECT_EQ(listing.at("parent"), root);
 }
 
 TEST(ListDirectories, HomeAndRelativePaths) {

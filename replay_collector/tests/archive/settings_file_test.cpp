@@ -5,21 +5,24 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "platform/utf8_path.h"
 #include "scratch_dir.h"
 
 namespace replay_collector {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_from_utf8;
 
 TEST(ArchiveChoice, OptionSettingsOrDefault) {
   test_support::ScratchDir scratch;
   const fs::path settings = scratch / ".collector-settings.json";
   EXPECT_EQ(choose_archive_folder(std::nullopt, settings, scratch.path()),
-            scratch / "리플레이_보관");
+            scratch / path_from_utf8("리플레이_보관"));
 
   test_support::write_bytes(settings, R"({"output": "D:/보관", "other": 1})");
-  EXPECT_EQ(choose_archive_folder(std::nullopt, settings, scratch.path()), fs::path("D:/보관"));
+  EXPECT_EQ(choose_archive_folder(std::nullopt, settings, scratch.path()),
+            path_from_utf8("D:/보관"));
 
   test_support::write_bytes(settings, "not json");  // never read with --output
   EXPECT_EQ(choose_archive_folder("elsewhere", settings, scratch.path()), fs::path("elsewhere"));
@@ -52,7 +55,7 @@ TEST(ArchiveChoice, SettingsFolderIsNotAFile) {
   fs::create_directories(scratch / ".collector-settings.json");
   EXPECT_EQ(
       choose_archive_folder(std::nullopt, scratch / ".collector-settings.json", scratch.path()),
-      scratch / "리플레이_보관");
+      scratch / path_from_utf8("리플레이_보관"));
 }
 
 }  // namespace

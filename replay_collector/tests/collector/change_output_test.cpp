@@ -9,6 +9,8 @@
 #include "collector/collector.h"
 #include "collector_metadata/rank_records.h"
 #include "common/errors.h"
+#include "common/json_write.h"
+#include "platform/utf8_path.h"
 #include "run_harness.h"
 #include "scratch_dir.h"
 
@@ -57,14 +59,15 @@ TEST_F(ChangeOutput, NewFolderIsCreatedAndRemembered) {
   ASSERT_EQ(old_state.at("metadata_records"), 1);
   ASSERT_EQ(old_state.at("files").size(), 1u);
   const std::string before = test_support::read_bytes(scratch / "old" / "collector_index.json");
-  const fs::path target = scratch / "새 폴더" / "보관";
-  collector.change_output(target.string());
+  const fs::path target =
+      scratch / platform::path_from_utf8("새 폴더") / platform::path_from_utf8("보관");
+  collector.change_output(platform::path_to_utf8(target));
 
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_EQ(collector.archive_folder(), target);
   const common::Json state = collector.state();
   EXPECT_EQ(state.at("stored"), 0);
-  EXPECT_EQ(state.at("folder"), target.string());
+  EXPECT_EQ(state.at("folder"), platform::path_to_utf8(target));
   // The rank records are the new folder's (none yet).
   EXPECT_EQ(state.at("metadata_records"), 0);
   EXPECT_EQ(state.at("collector_records"), common::Json::array());
@@ -73,7 +76,8 @@ TEST_F(ChangeOutput, NewFolderIsCreatedAndRemembered) {
   EXPECT_EQ(state.at("message"), CHANGED);
   EXPECT_EQ(state.at("logs"), common::Json({CHANGED}));
   EXPECT_EQ(test_support::read_bytes(settings),
-            "{\r\n  \"version\": 1,\r\n  \"output\": \"" + target.string() + "\"\r\n}");
+            "{\r\n  \"version\": 1,\r\n  \"output\": " +
+                common::quote_json_string(platform::path_to_utf8(target)) + "\r\n}");
   EXPECT_FALSE(fs::exists(scratch / ".collector-settings.json.tmp"));
   // Nothing moves: the old folder keeps its files, the new one gets none yet.
   EXPECT_EQ(test_support::read_bytes(scratch / "old" / "collector_index.json"), before);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/errors.h"
 #include "common/json_write.h"
 #include "run_harness.h"
@@ -76,6 +78,9 @@ TEST(Collector, FreshFolderThatDoesNotExist) {
 
 TEST(Collector, RelativeOutputIsMadeAbsoluteThroughLinks) {
   test_support::ScratchDir scratch;
+  if (!test_support::symbolic_links_allowed(scratch.path())) {
+    GTEST_SKIP() << "this system refuses symbolic links";
+  }
   fs::create_directories(scratch / "real");
   fs::create_directory_symlink(scratch / "real", scratch / "link");
   const fs::path previous = fs::current_path();
@@ -214,8 +219,9 @@ TEST(Collector, UnreadableIndexIsAnIoError) {
   const fs::path index = scratch / "archive" / "collector_index.json";
   test_support::write_bytes(index, R"({"matches": {}})");
   fs::permissions(index, fs::perms::none);
-  if (std::FILE* probe = std::fopen(index.c_str(), "rb")) {  // running with privileges
-    std::fclose(probe);
+  // Privileged users, and Windows (where the permissions only mark the file
+  // read-only), read it all the same.
+  if (std::ifstream(index, std::ios::binary)) {
     GTEST_SKIP() << "file permissions do not apply to this user";
   }
   std::string message;

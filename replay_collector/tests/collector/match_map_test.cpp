@@ -128,15 +128,12 @@ void rearchive(MatchMap& t, const std::string& body) { t.archive.add_raw(MATCH, 
 TEST_F(MatchMap, TheRawFileMustBeTheArchivedOneInsideTheArchive) {
   const fs::path outside = scratch / "outside.json";
   test_support::write_bytes(outside, test_support::read_bytes(raw_file()));
-  fs::create_symlink(outside, scratch / "archive" / "leads-out.json");
   fs::create_directory(scratch / "archive" / "sub");
 
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"parent component", [](MatchMap& t) { set_entry(t, "file", "../outside.json"); },
        CHECK_PATH},
       {"absolute path", [&outside](MatchMap& t) { set_entry(t, "file", outside.string()); },
-       CHECK_PATH},
-      {"link to a file outside", [](MatchMap& t) { set_entry(t, "file", "leads-out.json"); },
        CHECK_PATH},
       {"the folder itself", [](MatchMap& t) { set_entry(t, "file", "."); }, CHECK_PATH},
       {"a folder inside", [](MatchMap& t) { set_entry(t, "file", "sub"); }, RAW_MISSING},
@@ -151,6 +148,11 @@ TEST_F(MatchMap, TheRawFileMustBeTheArchivedOneInsideTheArchive) {
       {"larger than any response, its digest notwithstanding",
        [](MatchMap& t) { rearchive(t, std::string(MAX_BODY + 1, ' ')); }, RAW_CHANGED},
   };
+  if (test_support::symbolic_links_allowed(scratch.path())) {
+    fs::create_symlink(outside, scratch / "archive" / "leads-out.json");
+    cases.push_back({"link to a file outside",
+                     [](MatchMap& t) { set_entry(t, "file", "leads-out.json"); }, CHECK_PATH});
+  }
   for (const Case& c : cases) {
     archive = TestArchive(scratch / "archive");
     archive.add_raw(MATCH, response_of(common::to_compact(squad())));

@@ -241,23 +241,25 @@ TEST_F(Export, ExportPathMustLieDirectlyInTheArchiveFolder) {
   open(1);
   const fs::path outside = scratch / "outside.json";
   test_support::write_bytes(outside, test::replay_response());
-  fs::create_directory_symlink(scratch.path(), scratch / "archive" / "up");
-  fs::create_symlink(outside, scratch / "archive" / "leads-out.json");
 
   struct Case {
     std::string name;
     common::Json upload_file;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"parent component", "../outside.json"},
       {"absolute path", outside.string()},
-      {"link to a file outside", "leads-out.json"},
-      {"through a linked folder", "up/outside.json"},
       {"in a subfolder", "sub/match.t-1.json"},
       {"the folder itself", "."},
       {"not a text", 7},
       {"a NUL inside", std::string("match.t-1.json\0/../../outside.json", 34)},
   };
+  if (test_support::symbolic_links_allowed(scratch.path())) {
+    fs::create_directory_symlink(scratch.path(), scratch / "archive" / "up");
+    fs::create_symlink(outside, scratch / "archive" / "leads-out.json");
+    cases.push_back({"link to a file outside", "leads-out.json"});
+    cases.push_back({"through a linked folder", "up/outside.json"});
+  }
   for (const Case& c : cases) {
     Collector& collector =
         edit_entry(id(1), [&c](common::Json& entry) { entry["upload_file"] = c.upload_file; });
@@ -273,6 +275,9 @@ TEST_F(Export, ExportPathMustLieDirectlyInTheArchiveFolder) {
 
 TEST_F(Export, LinkWithinTheArchiveFolderIsFine) {
   open(1);
+  if (!test_support::symbolic_links_allowed(scratch.path())) {
+    GTEST_SKIP() << "this system refuses symbolic links";
+  }
   fs::create_symlink(scratch / "archive" / "match.t-1.json", scratch / "archive" / "alias.json");
   Collector& collector =
       edit_entry(id(1), [](common::Json& entry) { entry["upload_file"] = "./alias.json"; });

@@ -1,5 +1,7 @@
 // download() against an in-process HTTPS server that holds a certificate for
-// BRIDGE_HOST, issued by a CA made by the test.
+// BRIDGE_HOST, issued by a CA made by the test: the host mapping and the test
+// CA need the libcurl client (POSIX). Under Wine the Windows client downloads
+// from the end-to-end suite's fake Bridge instead (tests/e2e/wine).
 #include "runs/download.h"
 
 #include <gmock/gmock.h>

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "common/utf8.h"
+#include "wide_text_win32.h"
+
+namespace platform {
+namespace {
+
+TEST(WideText, Utf8AndUtf16RoundTripKoreanAndAstralCharacters) {
+  const std::string text = "리플레이_보관 \xF0\x9F\x94\x91 ok";
+  const std::wstring wide = widen(text);
+  EXPECT_EQ(wide.substr(0, 3), L"\uB9AC\uD50C\uB808");
+  EXPECT_EQ(narrow(wide), text);
+  EXPECT_EQ(narrow(L""), "");
+}
+
+TEST(WideText, SystemMessagesAreUtf8WithoutALineEnd) {
+  for (const DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{WSAEADDRINUSE}, DWORD{0xDEADBEEF}}) {
+    const std::string message = system_message(code);
+    EXPECT_FALSE(message.empty());
+    EXPECT_TRUE(common::is_valid_utf8(message)) << message;
+    EXPECT_NE(message.back(), '\n');
+  }
+}
+
+}  // namespace
+}  // namespace platform
