@@ -12,6 +12,7 @@
 #include "collect_landings/response_decoding.h"
 #include "common/command_line.h"
 #include "common/json_write.h"
+#include "decoded_document_text.h"
 #include "number_text.h"
 #include "output_file.h"
 #include "platform/utf8_path.h"
@@ -56,9 +57,14 @@ ToolPaths tool_paths(const common::ParsedArgs& args, const fs::path& tool_folder
 }
 
 void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostream& out) {
-  const Json replay = decode_response(paths.response);
+  std::string document = decode_document_text(paths.response);
+  const Json replay = parse_document(document);
   const ReplaySchema schema = validate_schema(replay);
-  write_output_file(paths.decoded, common::to_file_text(replay, common::LineEnd::crlf));
+  std::optional<std::string> decoded = decoded_document_text(document);
+  document = std::string();
+  write_output_file(paths.decoded,
+                    decoded ? *decoded : common::to_file_text(replay, common::LineEnd::crlf));
+  decoded.reset();
 
   const auto given_id = args.value("--match-id");
   const std::string match_id =
