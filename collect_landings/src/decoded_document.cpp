@@ -1,4 +1,4 @@
-#include "decoded_document_text.h"
+#include "decoded_document.h"
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/json.h"
 #include "common/json_write.h"
 
 namespace collect_landings {
@@ -114,12 +115,15 @@ bool append_plain_decimal(std::string& out, std::string_view text) {
   return true;
 }
 
-class FileTextWriter {
+// Builds the tree as common::parse_json does and writes the file text.
+class DocumentReader {
  public:
-  explicit FileTextWriter(std::size_t expected_size) { out_.reserve(expected_size); }
+  DocumentReader(common::Json& tree, std::size_t expected_size) : tree_(tree, false) {
+    out_.reserve(expected_size);
+  }
 
-  bool Null() { return scalar("null"); }
-  bool Bool(bool value) { return scalar(value ? "true" : "false"); }
+  bool Null() { return tree_.null() && scalar("null"); }
+  bool Bool(bool value) { return tree_.boolean(value) && scalar(value ? "true" : "false"); }
   bool Int(int) { return false; }  // numbers arrive as text
   bool Uint(unsigned) { return false; }
   bool Int64(std::int64_t) { return false; }
@@ -131,6 +135,8 @@ class FileTextWriter {
   }
   bool String(const char* text, rapidjson::SizeType size, bool) {
     if (has_surrogate(text, size)) return false;
+    std::string value(text, size);
+    if (!tree_.string(value)) return false;
     before_value();
     append_quoted(out_, text, size);
     return true;
@@ -144,6 +150,8 @@ class FileTextWriter {
       if (seen == key) return false;
     }
     keys.emplace_back(key);
+    std::string name(key);
+    if (!tree_.key(name)) return false;
     item_separator();
     new_line(open_.size());
     append_quoted(out_, text, size);
@@ -151,14 +159,16 @@ class FileTextWriter {
     after_key_ = true;
     return true;
   }
-  bool StartObject() { return open('{'); }
-  bool EndObject(rapidjson::SizeType members) { return close('}', members); }
-  bool StartArray() { return open('['); }
-  bool EndArray(rapidjson::SizeType elements) { return close(']', elements); }
+  bool StartObject() { return tree_.start_object(UNKNOWN_SIZE) && open('{'); }
+  bool EndObject(rapidjson::SizeType members) { return tree_.end_object() && close('}', members); }
+  bool StartArray() { return tree_.start_array(UNKNOWN_SIZE) && open('['); }
+  bool EndArray(rapidjson::SizeType elements) { return tree_.end_array() && close(']', elements); }
 
   std::string take() { return std::move(out_); }
 
  private:
+  static constexpr std::size_t UNKNOWN_SIZE = static_cast<std::size_t>(-1);
+
   struct Open {
     bool first = true;
     std::vector<std::string> keys;
@@ -204,29 +214,35 @@ class FileTextWriter {
     if (is_integer_literal(text)) {
       // Within 64 bits the tree holds the value ("-0" reads as 0); beyond,
       // the digits as read.
-      std::int64_t value = 0;
-      std::uint64_t unsigned_value = 0;
-      if (const auto read = std::from_chars(text.data(), end, value);
-          read.ec == std::errc() && read.ptr == end) {
-        out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-      } else if (const auto read_unsigned = std::from_chars(text.data(), end, unsigned_value);
-                 read_unsigned.ec == std::errc() && read_unsigned.ptr == end) {
-        out_.append(buf, std::to_chars(buf, buf + sizeof buf, unsigned_value).ptr);
+      if (text[0] == '-') {
+        std::int64_t value = 0;
+        if (const auto read = std::from_chars(text.data(), end, value);
+            read.ec == std::errc() && read.ptr == end) {
+          out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+          return tree_.number_integer(value);
+        }
       } else {
-        out_ += text;
+        std::uint64_t value = 0;
+        if (const auto read = std::from_chars(text.data(), end, value);
+            read.ec == std::errc() && read.ptr == end) {
+          out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+          return tree_.number_unsigned(value);
+        }
       }
-      return true;
+      out_ += text;
+      auto digits = common::make_big_integer(text).get_binary();
+      return tree_.binary(digits);
     }
-    if (append_plain_decimal(out_, text)) return true;
     // strtod as the tree's parser reads: an underflow becomes zero or a
     // subnormal, an overflow is refused.
     const std::string terminated(text);
     const double value = std::strtod(terminated.c_str(), nullptr);
     if (!std::isfinite(value)) return false;
-    out_ += common::format_double(value);
-    return true;
+    if (!append_plain_decimal(out_, text)) out_ += common::format_double(value);
+    return tree_.number_float(value, terminated);
   }
 
+  nlohmann::detail::json_sax_dom_parser<common::Json> tree_;
   std::string out_;
   std::vector<Open> open_;
   bool after_key_ = false;
@@ -234,20 +250,22 @@ class FileTextWriter {
 
 }  // namespace
 
-std::optional<std::string> decoded_document_text(std::string_view document) {
+std::optional<DecodedDocument> read_decoded_document(std::string_view document) {
   rapidjson::MemoryStream stream(document.data(), document.size());
+  DecodedDocument decoded;
   // The indented text is about twice the compact document.
-  FileTextWriter writer(document.size() * 2);
+  DocumentReader reader_handler(decoded.tree, document.size() * 2);
   rapidjson::Reader reader;
   // Iterative: no recursion however deep the text nests. Encoding checked:
   // invalid UTF-8 is refused as the tree's parser refuses it.
   constexpr unsigned flags = rapidjson::kParseIterativeFlag |
                              rapidjson::kParseValidateEncodingFlag |
                              rapidjson::kParseNumbersAsStringsFlag;
-  if (!reader.Parse<flags>(stream, writer)) return std::nullopt;
+  if (!reader.Parse<flags>(stream, reader_handler)) return std::nullopt;
   // The reader takes a zero byte for the end of the text.
   if (stream.Tell() != document.size()) return std::nullopt;
-  return writer.take();
+  decoded.file_text = reader_handler.take();
+  return decoded;
 }
 
 }  // namespace collect_landings

@@ -1,4 +1,4 @@
-#include "decoded_document_text.h"
+#include "decoded_document.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,17 @@
 namespace collect_landings {
 namespace {
 
-std::string tree_text(std::string_view document) {
-  return common::to_file_text(common::parse_json(document), common::LineEnd::crlf);
+// Equality of JSON values holds across number kinds; the analysis may not.
+bool same_kinds(const common::Json& a, const common::Json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (!a.is_structured()) return true;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+    if (!same_kinds(*i, *j)) return false;
+  }
+  return true;
 }
 
-TEST(DecodedDocumentText, SameBytesAsTheParsedTree) {
+TEST(DecodedDocument, SameTreeAndBytesAsTheParsedTree) {
   const char* cases[] = {
       R"({"o": {"v": "v2", "s": 2.5}, "p": [], "t": {}, "m": [[], {}, [1, [2, {"a": null}]]]})",
       R"({"b": true, "f": false, "n": null, "s": "\"\\\/\b\f\n\r\t\u0001\u001f\u007f 한글 😀 \ud83d\ude00"})",
@@ -28,13 +34,16 @@ TEST(DecodedDocumentText, SameBytesAsTheParsedTree) {
       "42",
   };
   for (const char* document : cases) {
-    const auto text = decoded_document_text(document);
-    ASSERT_TRUE(text.has_value()) << document;
-    EXPECT_EQ(*text, tree_text(document)) << document;
+    const auto decoded = read_decoded_document(document);
+    ASSERT_TRUE(decoded.has_value()) << document;
+    const common::Json tree = common::parse_json(document);
+    EXPECT_EQ(decoded->tree, tree) << document;
+    EXPECT_TRUE(same_kinds(decoded->tree, tree)) << document;
+    EXPECT_EQ(decoded->file_text, common::to_file_text(tree, common::LineEnd::crlf)) << document;
   }
 }
 
-TEST(DecodedDocumentText, LeavesToTheTreeWhatItDoesNotReproduce) {
+TEST(DecodedDocument, LeavesToTheParserWhatItDoesNotReproduce) {
   const std::string cases[] = {
       R"({"a": 1, "b": 2, "a": 3})",  // the tree keeps the first place, the last value
       "[1e400]",                      // refused by the tree's parser
@@ -47,7 +56,7 @@ TEST(DecodedDocumentText, LeavesToTheTreeWhatItDoesNotReproduce) {
       "",
   };
   for (const auto& document : cases) {
-    EXPECT_FALSE(decoded_document_text(document).has_value()) << document;
+    EXPECT_FALSE(read_decoded_document(document).has_value()) << document;
   }
 }
 
