@@ -3,11 +3,14 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "common/json.h"
@@ -144,12 +147,8 @@ class DocumentReader {
   bool Key(const char* text, rapidjson::SizeType size, bool) {
     if (has_surrogate(text, size)) return false;
     // The tree keeps one member per key: a repeated key is left to it.
-    auto& keys = open_.back().keys;
     const std::string_view key(text, size);
-    for (const auto& seen : keys) {
-      if (seen == key) return false;
-    }
-    keys.emplace_back(key);
+    if (!open_.back().add_key(key)) return false;
     std::string name(key);
     if (!tree_.key(name)) return false;
     item_separator();
@@ -171,7 +170,25 @@ class DocumentReader {
 
   struct Open {
     bool first = true;
-    std::vector<std::string> keys;
+    // Searched in turn while few, hashed beyond: an object of many members
+    // costs no more than its members.
+    std::vector<std::string> few_keys;
+    std::unordered_set<std::string> many_keys;
+
+    bool add_key(std::string_view key) {
+      constexpr std::size_t FEW = 16;
+      if (many_keys.empty() && few_keys.size() < FEW) {
+        if (std::find(few_keys.begin(), few_keys.end(), key) != few_keys.end()) return false;
+        few_keys.emplace_back(key);
+        return true;
+      }
+      if (many_keys.empty()) {
+        many_keys.insert(std::make_move_iterator(few_keys.begin()),
+                         std::make_move_iterator(few_keys.end()));
+        few_keys.clear();
+      }
+      return many_keys.emplace(key).second;
+    }
   };
 
   void item_separator() {

@@ -58,6 +58,12 @@ TEST(DecodedDocument, LeavesToTheParserWhatItDoesNotReproduce) {
   for (const auto& document : cases) {
     EXPECT_FALSE(read_decoded_document(document).has_value()) << document;
   }
+  // A key repeated among many members, and many distinct members.
+  std::string many = "{";
+  for (int i = 0; i < 100; ++i)
+    many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  EXPECT_TRUE(read_decoded_document(many + "\"last\": 0}").has_value());
+  EXPECT_FALSE(read_decoded_document(many + "\"k3\": 0}").has_value());
 }
 
 }  // namespace
