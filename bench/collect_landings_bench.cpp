@@ -1,12 +1,20 @@
-// The analysis tool on a large synthetic replay (100 players, about 2,000
-// positions each): decoding, landing estimation, aircraft path, writing the
-// three files, and the whole run.
+// The analysis tool on one replay response: decoding, landing estimation,
+// aircraft path, writing the three files, and the whole run; then the peak
+// memory of the process.
+//
+//   collect_landings_bench [benchmark flags] [RESPONSE_FILE]
+//
+// Without a file it measures a large synthetic replay (100 players, about
+// 2,000 positions each).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +77,25 @@ Json synthetic_player(int index, std::mt19937& random) {
           {"v", {{"t", {0.0, exit_time, exit_time + 30}}, {"e", {0, 1, 1}}}}};
 }
 
+// The response file named on the command line, if any.
+std::optional<fs::path> given_response;
+
+// Writes the synthetic response into `folder`.
+fs::path synthetic_response(const fs::path& folder) {
+  std::mt19937 random(7);
+  Json players = Json::array();
+  for (int i = 0; i < PLAYERS; ++i) players.push_back(synthetic_player(i, random));
+  const Json replay = {{"o", {{"v", "v2"}, {"s", SCALE}}},
+                       {"m", Json::object()},
+                       {"t", {{"m", "Desert_Main"}, {"w", MAP_CM}, {"h", MAP_CM}}},
+                       {"p", players}};
+  const std::string document = common::to_compact(replay);
+  const fs::path response = folder / "match.bench.json";
+  std::ofstream(response, std::ios::binary)
+      << common::to_compact(Json{{"replayData", common::base64_encode(gzip(document))}});
+  return response;
+}
+
 struct Fixture {
   fs::path folder;
   fs::path response;
@@ -78,17 +105,7 @@ struct Fixture {
     folder = fs::temp_directory_path() /
              ("collect_landings_bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
-    std::mt19937 random(7);
-    Json players = Json::array();
-    for (int i = 0; i < PLAYERS; ++i) players.push_back(synthetic_player(i, random));
-    replay = {{"o", {{"v", "v2"}, {"s", SCALE}}},
-              {"m", Json::object()},
-              {"t", {{"m", "Desert_Main"}, {"w", MAP_CM}, {"h", MAP_CM}}},
-              {"p", players}};
-    const std::string document = common::to_compact(replay);
-    response = folder / "match.bench.json";
-    std::ofstream(response, std::ios::binary)
-        << common::to_compact(Json{{"replayData", common::base64_encode(gzip(document))}});
+    response = given_response ? *given_response : synthetic_response(folder);
     replay = collect_landings::decode_response(response);  // numbers as the tool sees them
   }
   ~Fixture() {
@@ -152,4 +169,17 @@ BENCHMARK(BM_WholeTool)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "usage: collect_landings_bench [benchmark flags] [RESPONSE_FILE]\n");
+    return 2;
+  }
+  if (argc == 2) given_response = fs::absolute(argv[1]);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak RSS: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}

@@ -1,9 +1,15 @@
-// validate_response on a maximal replay response, next to bare zlib
-// inflation of the same gzip stream. The response is just under 3,000,000
-// bytes and its document inflates to just under 20,000,000 bytes of replay
-// JSON: 100 players with long position arrays (times to 3 decimals,
-// coordinates to 4 as Bridge writes them; stretches where a player stands
-// still make the stream compress well enough to fit).
+// validate_response on a replay response, next to bare zlib inflation of the
+// same gzip stream.
+//
+//   replay_payload_bench [RESPONSE_FILE]    measures that file (default: a
+//                                           generated maximal response)
+//   replay_payload_bench --generate PATH    writes the maximal response to PATH
+//
+// The maximal response is just under 3,000,000 bytes and its document
+// inflates to just under 20,000,000 bytes of replay JSON: 100 players with
+// long position arrays (times to 3 decimals, coordinates to 4 as Bridge
+// writes them; stretches where a player stands still make the stream
+// compress well enough to fit).
 //
 // The input is generated in a child process so that the peak memory figures
 // of this process belong to the measured paths only.
@@ -28,6 +34,7 @@
 #include "common/gzip.h"
 #include "common/json.h"
 #include "common/json_write.h"
+#include "common/utf8.h"
 #include "gzip_maker.h"
 #include "replay_collector/replay_payload.h"
 
@@ -87,7 +94,7 @@ std::string document(double still_share) {
 
 // Finds a share of still samples whose stream fills the response to just
 // under its limit, then pads the response with white space to BODY_SIZE.
-void generate(const std::filesystem::path& body_path, const std::filesystem::path& stream_path) {
+void generate(const std::filesystem::path& body_path) {
   double low = 0.5, high = 0.99;
   std::string best_stream;
   for (int round = 0; round < 10; ++round) {
@@ -108,7 +115,24 @@ void generate(const std::filesystem::path& body_path, const std::filesystem::pat
   body.append(BODY_SIZE - 1 - body.size(), ' ');
   body += "}";
   common::atomic_write(body_path, body_path.string() + ".tmp", body);
-  common::atomic_write(stream_path, stream_path.string() + ".tmp", best_stream);
+}
+
+// Generates in a child process, so that this one's peak memory stays its own.
+bool generate_apart(const std::filesystem::path& body_path) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      generate(body_path);
+      _exit(0);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "generation failed: %s\n", e.what());
+      _exit(1);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -152,30 +176,28 @@ double peak_mib() {
 
 }  // namespace
 
-int main() {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("replay_payload_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const auto body_path = folder / "response.json", stream_path = folder / "stream.gz";
-
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    try {
-      generate(body_path, stream_path);
-      _exit(0);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "generation failed: %s\n", e.what());
-      _exit(1);
-    }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--generate") return generate_apart(args[1]) ? 0 : 1;
+  if (args.size() > 1 || (args.size() == 1 && args[0].starts_with("-"))) {
+    std::fprintf(stderr, "usage: replay_payload_bench [RESPONSE_FILE] | --generate PATH\n");
+    return 2;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-
-  const std::string body = common::read_file(body_path);
-  const std::string stream = common::read_file(stream_path);
-  std::filesystem::remove_all(folder);
+  std::string body;
+  if (args.empty()) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("replay_payload_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const bool made = generate_apart(folder / "response.json");
+    if (made) body = common::read_file(folder / "response.json");
+    std::filesystem::remove_all(folder);
+    if (!made) return 1;
+  } else {
+    body = common::read_file(args[0]);
+  }
+  // The gzip stream as the proof finds it.
+  const std::string stream = common::base64_decode_strict(
+      common::parse_json(common::skip_bom(body))["replayData"].get<std::string>());
   const double baseline = peak_mib();
 
   std::size_t inflated = 0;
@@ -189,10 +211,10 @@ int main() {
   const double full =
       median_seconds([&] { validation = replay_collector::validate_response(body); });
   const double full_peak = peak_mib();
-  common::Json result;
 
-  // The share of the document's JSON parse in validate_response.
+  // For comparison: a tree of the whole document, as the proof once built.
   const std::string text = common::gunzip(stream, MAX_DECODED + 1);
+  common::Json result;
   const double parse = median_seconds([&] { result = common::parse_json(text)["t"]; });
 
   std::printf("response: %zu bytes, gzip stream: %zu bytes, document: %zu bytes, result %s\n",
@@ -200,8 +222,9 @@ int main() {
   std::printf("bare zlib inflate:  %8.1f ms (median of %d)\n", bare * 1e3, RUNS);
   std::printf("common::gunzip (cap): %6.1f ms (median of %d)\n", capped * 1e3, RUNS);
   std::printf("validate_response:  %8.1f ms (median of %d)\n", full * 1e3, RUNS);
-  std::printf("  of which parse_json: %6.1f ms (median of %d)\n", parse * 1e3, RUNS);
-  std::printf("ratio validate/bare: %.1f\n", full / bare);
+  std::printf("  a tree of the document (parse_json): %6.1f ms (median of %d)\n", parse * 1e3,
+              RUNS);
+  std::printf("ratio validate/bare: %.2f\n", full / bare);
   std::printf(
       "peak RSS: %.1f MiB with the inputs loaded, %.1f MiB after bare inflate, %.1f MiB after "
       "validate_response\n",

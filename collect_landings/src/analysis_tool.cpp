@@ -12,6 +12,7 @@
 #include "collect_landings/response_decoding.h"
 #include "common/command_line.h"
 #include "common/json_write.h"
+#include "decoded_document.h"
 #include "number_text.h"
 #include "output_file.h"
 #include "platform/utf8_path.h"
@@ -56,9 +57,18 @@ ToolPaths tool_paths(const common::ParsedArgs& args, const fs::path& tool_folder
 }
 
 void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostream& out) {
-  const Json replay = decode_response(paths.response);
+  std::string document = decode_document_text(paths.response);
+  std::optional<DecodedDocument> decoded = read_decoded_document(document);
+  // What the one pass leaves: the parser's own message, or the tree's writer.
+  if (!decoded || !decoded->tree.is_object())
+    decoded = DecodedDocument{parse_document(document), {}};
+  document = std::string();
+  const Json& replay = decoded->tree;
   const ReplaySchema schema = validate_schema(replay);
-  write_output_file(paths.decoded, common::to_file_text(replay, common::LineEnd::crlf));
+  if (decoded->file_text.empty())
+    decoded->file_text = common::to_file_text(replay, common::LineEnd::crlf);
+  write_output_file(paths.decoded, decoded->file_text);
+  decoded->file_text = std::string();
 
   const auto given_id = args.value("--match-id");
   const std::string match_id =

@@ -30,32 +30,45 @@ Json read_response(const std::filesystem::path& path) {
   return response;
 }
 
-Json decode_replay_data(const std::string& replay_data) {
-  try {
-    const std::string compressed = common::base64_decode_strict(replay_data);
-    const std::string text = common::gunzip(compressed, std::numeric_limits<std::size_t>::max());
-    return common::parse_json(text);
-  } catch (const std::runtime_error& e) {
-    // Decoder, decompressor and parser failures alike (validation, I/O and
-    // corrupt-stream failures are all runtime errors).
-    throw ReplayFormatError(std::string("replayData 디코딩 실패: ") + e.what());
-  }
+// Decoder, decompressor and parser failures alike (validation, I/O and
+// corrupt-stream failures are all runtime errors).
+ReplayFormatError decoding_failure(const std::runtime_error& e) {
+  return ReplayFormatError(std::string("replayData 디코딩 실패: ") + e.what());
 }
 
 }  // namespace
 
-Json decode_response(const std::filesystem::path& path) {
+std::string decode_document_text(const std::filesystem::path& path) {
   const Json response = read_response(path);
   const auto replay_data = response.find("replayData");
   if (replay_data == response.end() || !replay_data->is_string() ||
       replay_data->get_ref<const std::string&>().empty()) {
     throw ReplayFormatError("replayData 문자열이 없습니다.");
   }
-  Json document = decode_replay_data(replay_data->get_ref<const std::string&>());
+  try {
+    const std::string compressed =
+        common::base64_decode_strict(replay_data->get_ref<const std::string&>());
+    return common::gunzip(compressed, std::numeric_limits<std::size_t>::max());
+  } catch (const std::runtime_error& e) {
+    throw decoding_failure(e);
+  }
+}
+
+Json parse_document(std::string_view text) {
+  Json document;
+  try {
+    document = common::parse_json(text);
+  } catch (const std::runtime_error& e) {
+    throw decoding_failure(e);
+  }
   if (!document.is_object()) {
     throw ReplayFormatError("압축 해제 결과의 최상위 값이 객체가 아닙니다.");
   }
   return document;
+}
+
+Json decode_response(const std::filesystem::path& path) {
+  return parse_document(decode_document_text(path));
 }
 
 std::string infer_match_id(const std::filesystem::path& response_path) {

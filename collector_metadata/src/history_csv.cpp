@@ -55,16 +55,26 @@ common::Json csv_cell(const common::Json& value) {
 }
 
 std::vector<const common::Json*> history_order(const common::Json& records) {
-  std::vector<const common::Json*> order;
-  order.reserve(records.size());
-  for (const auto& record : records) order.push_back(&record);
+  // The sort keys are looked up once per record, not once per comparison: a
+  // record is an insertion-ordered object searched key by key.
+  struct Keyed {
+    std::string_view start_time;
+    std::string_view nickname;
+    const common::Json* record;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(records.size());
+  for (const auto& record : records) {
+    keyed.push_back({text_field(record, "start_time"), text_field(record, "nickname"), &record});
+  }
   // UTF-8 byte order equals code point order.
-  std::stable_sort(order.begin(), order.end(), [](const common::Json* a, const common::Json* b) {
-    const auto a_start = text_field(*a, "start_time");
-    const auto b_start = text_field(*b, "start_time");
-    if (a_start != b_start) return a_start > b_start;
-    return text_field(*a, "nickname") > text_field(*b, "nickname");
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.start_time != b.start_time) return a.start_time > b.start_time;
+    return a.nickname > b.nickname;
   });
+  std::vector<const common::Json*> order;
+  order.reserve(keyed.size());
+  for (const Keyed& entry : keyed) order.push_back(entry.record);
   return order;
 }
 

@@ -94,7 +94,8 @@ common::Json RankRecords::known_accounts() const {
   std::set<std::string> nicknames;
   for (const auto& record : records_) {
     const auto& nickname = member(record, "nickname");
-    if (nickname.is_string()) nicknames.insert(nickname.get<std::string>());
+    // A nickname already seen is found without a copy.
+    if (nickname.is_string()) nicknames.insert(nickname.get_ref<const std::string&>());
   }
   return common::Json(nicknames);
 }

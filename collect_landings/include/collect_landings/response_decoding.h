@@ -3,6 +3,7 @@
 // match ID that the file's name carries.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/json.h"
 
@@ -14,6 +15,10 @@ namespace collect_landings {
 // cannot be read or parsed fails with that failure itself; everything after
 // it with a ReplayFormatError.
 common::Json decode_response(const std::filesystem::path& path);
+
+// The two steps of decode_response: the document's text, and its parse.
+std::string decode_document_text(const std::filesystem::path& path);
+common::Json parse_document(std::string_view text);
 
 // "match.abc123" for ".../match.abc123.json"; "unknown" when the file's name
 // without its last suffix does not begin with "match.". Not checked further.

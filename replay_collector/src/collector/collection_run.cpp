@@ -100,7 +100,7 @@ void Collector::record_collectors(const RunPlan& plan) {
     record_accounts();
   } else if (plan.identity) {
     std::lock_guard guard(lock_);
-    rank_records_.add(plan.identity, plan.ids, plan.ranks);
+    add_rank_records_locked(plan.identity, plan.ids, plan.ranks);
     log_locked("수집자 " + plan.identity->at("nickname").get<std::string>() + " · 경기 통계 " +
                std::to_string(plan.ranks.size()) + "개 보관 · 조회되지 않은 티어는 미확인");
   } else {

@@ -53,40 +53,50 @@ void Collector::stop() {
   event_.set();
 }
 
-common::Json Collector::state() {
+std::string Collector::state_text() {
   std::lock_guard guard(lock_);
-  common::Json snapshot = common::Json::object();
-  snapshot["upload"] = uploader_->status();
-  snapshot["phase"] = phase_;
-  snapshot["completed"] = completed_;
-  snapshot["total"] = total_;
-  snapshot["stored"] = entries_.size();
-  snapshot["extension_folder"] = platform::path_to_utf8(extension_folder());
-  snapshot["collector"] = common::VERSION;
-  snapshot["busy"] = busy_;
-  snapshot["waiting"] = nonce_.has_value() && !nonce_->empty();
-  snapshot["message"] = message_;
-  snapshot["logs"] = logs_;
-  snapshot["folder"] = platform::path_to_utf8(output_);
-
-  common::Json files = common::Json::array();
-  for (auto it = entries_.rbegin(); it != entries_.rend() && files.size() < SNAPSHOT_FILES; ++it) {
-    files.push_back(it.value());
-  }
-  snapshot["files"] = std::move(files);
-  snapshot["collector_records"] = rank_records_.collector_records();
-  snapshot["metadata_records"] = rank_records_.metadata_records();
-  snapshot["profiles"] = seen_profiles_.size();
-  snapshot["known_accounts"] = rank_records_.known_accounts();
-  snapshot["detected_accounts"] = detected_accounts(batches_);
+  const SnapshotLists& lists = snapshot_lists_locked();
+  ReplyObject snapshot;
+  snapshot.add("upload", uploader_->status());
+  snapshot.add("phase", phase_);
+  snapshot.add("completed", completed_);
+  snapshot.add("total", total_);
+  snapshot.add("stored", entries_.size());
+  snapshot.add("extension_folder", platform::path_to_utf8(extension_folder()));
+  snapshot.add("collector", common::VERSION);
+  snapshot.add("busy", busy_);
+  snapshot.add("waiting", nonce_.has_value() && !nonce_->empty());
+  snapshot.add("message", message_);
+  snapshot.add("logs", logs_);
+  snapshot.add("folder", platform::path_to_utf8(output_));
+  snapshot.add_serialised("files", lists.files);
+  snapshot.add_serialised("collector_records", lists.collector_records);
+  snapshot.add("metadata_records", rank_records_.metadata_records());
+  snapshot.add("profiles", seen_profiles_.size());
+  snapshot.add_serialised("known_accounts", lists.known_accounts);
+  snapshot.add("detected_accounts", detected_accounts(batches_));
 
   double left = 0;
   if (scan_deadline_) {
     left = std::max(0.0, std::trunc(*scan_deadline_ - clock_.monotonic_seconds()));
   }
-  snapshot["scan_seconds_left"] = static_cast<std::int64_t>(left);
-  snapshot["last_result"] = last_result_ ? *last_result_ : common::Json(nullptr);
-  return snapshot;
+  snapshot.add("scan_seconds_left", static_cast<std::int64_t>(left));
+  snapshot.add("last_result", last_result_ ? *last_result_ : common::Json(nullptr));
+  return std::move(snapshot).finish();
+}
+
+common::Json Collector::state() { return common::parse_json(state_text()); }
+
+const SnapshotLists& Collector::snapshot_lists_locked() {
+  if (!snapshot_lists_) snapshot_lists_ = snapshot_lists(entries_, rank_records_);
+  return *snapshot_lists_;
+}
+
+void Collector::add_rank_records_locked(const std::optional<common::Json>& identity,
+                                        const std::vector<std::string>& ids,
+                                        const common::Json& ranks) {
+  snapshot_lists_.reset();
+  rank_records_.add(identity, ids, ranks);
 }
 
 std::optional<std::string> Collector::pending_nonce() {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collector/snapshot_lists.h"
 #include "collector_metadata/rank_records.h"
 #include "collector_uploader/auto_uploader.h"
 #include "collector_uploader/upload_host.h"
@@ -39,7 +40,6 @@ inline constexpr std::string_view EXTENSION_FOLDER = "bridge_companion_extension
 inline constexpr std::string_view INITIAL_MESSAGE =
     "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요.";
 inline constexpr std::size_t LOG_LINES = 60;
-inline constexpr std::size_t SNAPSHOT_FILES = 100;
 // Longest wait of a discovery and the window of a multi-account scan, seconds.
 inline constexpr double DISCOVERY_SECONDS = 180;
 inline constexpr double SCAN_SECONDS = 75;
@@ -73,7 +73,9 @@ class Collector : public collector_uploader::UploadHost {
 
   // --- The snapshot, the log, stop and the read-only views (collector.cpp).
 
-  // The state snapshot that GET /api/state returns.
+  // The state snapshot that GET /api/state returns, as its reply text.
+  std::string state_text();
+  // The same snapshot as a value.
   common::Json state();
   // Sets the latest activity message and keeps the last LOG_LINES of them.
   void log(const std::string& message);
@@ -168,6 +170,13 @@ class Collector : public collector_uploader::UploadHost {
   // Helpers named *_locked run with `lock_` held by their caller; every
   // other member function takes it itself, for as short a time as it can.
   void log_locked(const std::string& message);
+  // The snapshot's long lists, made anew after a change of the archive index
+  // or the rank records.
+  const SnapshotLists& snapshot_lists_locked();
+  // Merges rank records into the store (RankRecords::add) and marks the
+  // snapshot's lists stale, even when the add fails halfway.
+  void add_rank_records_locked(const std::optional<common::Json>& identity,
+                               const std::vector<std::string>& ids, const common::Json& ranks);
   // The archive entry of `match_id`; fails with ValidationError unless it
   // is a match ID that the archive index holds.
   const common::Json& archived_entry_locked(const std::string& match_id) const;
@@ -216,6 +225,8 @@ class Collector : public collector_uploader::UploadHost {
   common::Json entries_;                          // match ID -> archive entry, in index order
   collector_metadata::RankRecords rank_records_;  // opened before the index is read
   TicketBook tickets_;
+  // Reset before every change of `entries_` or `rank_records_`.
+  std::optional<SnapshotLists> snapshot_lists_;
 
   // The activity log.
   std::string message_{INITIAL_MESSAGE};

@@ -88,6 +88,7 @@ void Collector::commit_entry_locked(const std::string& match_id, const common::J
   index["matches"] = entries_;
   index["matches"][match_id] = std::move(committed);
   atomic_json(output_ / platform::path_from_utf8(INDEX_FILE), index);
+  snapshot_lists_.reset();
   entries_ = std::move(index["matches"]);
 }
 
@@ -113,6 +114,7 @@ void Collector::change_output(const common::Json& value) {
   if (settings_path_) write_settings_file(*settings_path_, folder);
 
   output_ = folder;
+  snapshot_lists_.reset();
   entries_ = std::move(index);
   rank_records_ = std::move(records);
   log_locked(std::string(FOLDER_CHANGED));

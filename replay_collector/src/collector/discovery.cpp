@@ -136,7 +136,7 @@ void Collector::record_accounts() {
     if (batch.profile) {
       {
         std::lock_guard guard(lock_);
-        rank_records_.add(batch.profile, batch.ids, batch.ranks);
+        add_rank_records_locked(batch.profile, batch.ids, batch.ranks);
       }
       log("수집자 " + account_nickname(batch.profile) + " · 티어 정보 " +
           std::to_string(batch.ranks.size()) + "개 보관");

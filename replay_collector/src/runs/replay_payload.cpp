@@ -8,6 +8,7 @@
 #include "common/gzip.h"
 #include "common/utf8.h"
 #include "runs/document_encoding.h"
+#include "runs/top_level_members.h"
 
 namespace replay_collector {
 namespace {
@@ -15,14 +16,22 @@ namespace {
 constexpr std::size_t MIN_PLAYERS = 1;
 constexpr std::size_t MAX_PLAYERS = 150;
 
+[[noreturn]] void not_a_replay() {
+  throw common::ValidationError(
+      "실제 replayData 응답이 아닙니다. 로그인 HTML이나 오류 응답은 저장하지 않았습니다.");
+}
+
 // The gzip stream that the response carries, still compressed.
 std::string compressed_document(std::string_view body) {
-  const common::Json response = common::parse_json(common::skip_bom(body));
-  const auto data = response.is_object() ? response.find("replayData") : response.end();
-  if (data == response.end() || !data->is_string()) {
-    throw common::ValidationError(
-        "실제 replayData 응답이 아닙니다. 로그인 HTML이나 오류 응답은 저장하지 않았습니다.");
+  const std::string_view text = common::skip_bom(body);
+  if (const auto read = read_top_level_members(text, {"replayData"})) {
+    const TopLevelMember* data = read->find("replayData");
+    if (!data || data->kind != JsonKind::string) not_a_replay();
+    return common::base64_decode_strict(data->string_value);
   }
+  const common::Json response = common::parse_json(text);
+  const auto data = response.is_object() ? response.find("replayData") : response.end();
+  if (data == response.end() || !data->is_string()) not_a_replay();
   return common::base64_decode_strict(data->get_ref<const std::string&>());
 }
 
@@ -31,35 +40,68 @@ void check_body_size(std::string_view body) {
     throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
 }
 
-common::Json parsed_document(std::string_view body) {
+std::string document_text(std::string_view body) {
   // Never expand more than one byte past the limit: enough to know it is
   // exceeded, and a hostile stream is cut off there.
-  const std::string text = common::gunzip(compressed_document(body), MAX_DECODED + 1);
+  std::string text = common::gunzip(compressed_document(body), MAX_DECODED + 1);
   if (text.size() > MAX_DECODED) throw common::ValidationError("압축 해제 크기가 20MB를 넘습니다.");
-  std::string converted;
-  return common::parse_json(json_text_as_utf8(text, converted));
+  return text;
+}
+
+// What the proof judges of a replay document: "o" and "t" as they are, "m"
+// and "p" only as present ("p" as an array or not), and the player count.
+struct DocumentParts {
+  common::Json document;
+  std::size_t players = 0;
+};
+
+DocumentParts document_parts(std::string_view text) {
+  if (const auto read = read_top_level_members(text, {"m", "o", "p", "t"})) {
+    if (read->root != JsonKind::object) return {common::Json::array(), 0};
+    DocumentParts parts{common::Json::object(), 0};
+    for (const auto& [key, member] : read->members) {
+      if (key == "p") {
+        parts.document[key] =
+            member.kind == JsonKind::array ? common::Json::array() : common::Json(nullptr);
+        parts.players = member.elements;
+      } else if (key == "m") {
+        parts.document[key] = nullptr;
+      } else {
+        parts.document[key] = common::parse_json(member.text);
+      }
+    }
+    return parts;
+  }
+  DocumentParts parts{common::parse_json(text), 0};
+  const common::Json& document = parts.document;
+  const auto players = document.is_object() ? document.find("p") : document.end();
+  if (players != document.end() && players->is_array()) parts.players = players->size();
+  return parts;
 }
 
 }  // namespace
 
 common::Json validate_response(std::string_view body) {
   check_body_size(body);
-  const common::Json document = parsed_document(body);
-  collect_landings::validate_schema(document);
-  const std::size_t players = document["p"].size();
-  if (players < MIN_PLAYERS || players > MAX_PLAYERS) {
+  const std::string text = document_text(body);
+  std::string converted;
+  const DocumentParts parts = document_parts(json_text_as_utf8(text, converted));
+  collect_landings::validate_schema(parts.document);
+  if (parts.players < MIN_PLAYERS || parts.players > MAX_PLAYERS) {
     throw common::ValidationError("플레이어 수가 지원 범위를 벗어납니다.");
   }
-  const common::Json& match = document["t"];
+  const common::Json& match = parts.document["t"];
   common::Json result = common::Json::object();
   result["map_id"] = match.contains("m") ? match["m"] : common::Json("unknown");
-  result["players"] = players;
+  result["players"] = parts.players;
   return result;
 }
 
 common::Json replay_document(std::string_view body) {
   check_body_size(body);
-  return parsed_document(body);
+  const std::string text = document_text(body);
+  std::string converted;
+  return common::parse_json(json_text_as_utf8(text, converted));
 }
 
 }  // namespace replay_collector

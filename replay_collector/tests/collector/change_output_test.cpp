@@ -55,7 +55,9 @@ TEST_F(ChangeOutput, NewFolderIsCreatedAndRemembered) {
       {"nickname", "수집가"}, {"provider", "steam"}, {"profile_hash", std::string(64, 'a')}};
   collector_metadata::RankRecords(scratch / "old").add(identity, {"match.old-1"}, {});
   Collector& collector = open();
-  ASSERT_EQ(collector.state().at("metadata_records"), 1);
+  const common::Json old_state = collector.state();
+  ASSERT_EQ(old_state.at("metadata_records"), 1);
+  ASSERT_EQ(old_state.at("files").size(), 1u);
   const std::string before = test_support::read_bytes(scratch / "old" / "collector_index.json");
   const fs::path target =
       scratch / platform::path_from_utf8("새 폴더") / platform::path_from_utf8("보관");
@@ -68,6 +70,9 @@ TEST_F(ChangeOutput, NewFolderIsCreatedAndRemembered) {
   EXPECT_EQ(state.at("folder"), platform::path_to_utf8(target));
   // The rank records are the new folder's (none yet).
   EXPECT_EQ(state.at("metadata_records"), 0);
+  EXPECT_EQ(state.at("collector_records"), common::Json::array());
+  EXPECT_EQ(state.at("known_accounts"), common::Json::array());
+  EXPECT_EQ(state.at("files"), common::Json::array());
   EXPECT_EQ(state.at("message"), CHANGED);
   EXPECT_EQ(state.at("logs"), common::Json({CHANGED}));
   EXPECT_EQ(test_support::read_bytes(settings),

@@ -105,15 +105,19 @@ TEST_F(CollectionRun, AllDuplicatesIsDone) {
 }
 
 TEST_F(CollectionRun, TypedNicknameRecordsEveryMatchBeforeTheFirstDownload) {
-  std::size_t records_at_first_fetch = 0;
+  common::Json at_first_fetch;
   bridge.answer("match.a", [&](const std::string& id) {
-    records_at_first_fetch = collector().state()["metadata_records"].get<std::size_t>();
+    at_first_fetch = collector().state();
     return replay_response(id);
   });
+  EXPECT_EQ(collector().state()["known_accounts"], common::Json::array());
   collector().start(Ids{"match.a", "match.b"}, DISCOVERY_SECONDS, "  보관자  ");
   ASSERT_TRUE(idle());
 
-  EXPECT_EQ(records_at_first_fetch, 2u);
+  // The snapshot taken before the run shows the new records at once.
+  EXPECT_EQ(at_first_fetch["metadata_records"], 2);
+  EXPECT_EQ(at_first_fetch["collector_records"].size(), 2u);
+  EXPECT_EQ(at_first_fetch["known_accounts"], common::Json({"보관자"}));
   EXPECT_EQ(logs().front(), "수집자 보관자 · 경기 통계 0개 보관 · 조회되지 않은 티어는 미확인");
   const common::Json index = collector().archive_index_copy();
   for (const char* id : {"match.a", "match.b"}) {

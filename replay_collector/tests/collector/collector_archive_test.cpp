@@ -91,6 +91,7 @@ class CollectorArchiveTest : public ::testing::Test {
 
 TEST_F(CollectorArchiveTest, NewMatchWithoutRecordsGetsASevenMemberEntryAndNoExports) {
   const std::string body = responses_["match.a"] = replay_response(Json("Desert_Main"), 3);
+  EXPECT_EQ(collector_->state()["files"], Json::array());
   EXPECT_TRUE(collector_->save("match.a"));
 
   const std::string file = replay_file_name("match.a");
@@ -111,6 +112,7 @@ TEST_F(CollectorArchiveTest, NewMatchWithoutRecordsGetsASevenMemberEntryAndNoExp
   EXPECT_FALSE(fs::exists(archive_ / (replay_stem("match.a") + ".metadata.json")));
   EXPECT_FALSE(fs::exists(archive_ / (replay_stem("match.a") + ".upload.json")));
   EXPECT_EQ(collector_->state()["stored"], 1);
+  EXPECT_EQ(collector_->state()["files"], Json::array({expected}));
 }
 
 TEST_F(CollectorArchiveTest, NewMatchWithRecordsGetsTenMembersAndBothExports) {

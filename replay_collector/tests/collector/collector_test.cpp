@@ -117,6 +117,9 @@ TEST(Collector, FilesListTheNewestHundredEntriesFirst) {
   ASSERT_EQ(state["files"].size(), 100u);
   EXPECT_EQ(state["files"].front()["match_id"], "match.150");
   EXPECT_EQ(state["files"].back()["match_id"], "match.51");
+  // The reply text is the one-line form of that value, whatever parts of it
+  // were serialised before.
+  EXPECT_EQ(collector.state_text(), common::to_compact(state));
 }
 
 TEST(Collector, IndexLoading) {

@@ -176,6 +176,11 @@ TEST_F(Scan, GathersAccountsUntilTheWindowEndsThenRecordsEach) {
                         "계정 감지 · 이름 미확인 · 1경기"}));
 
   // Hand-overs do not end the scan: it lasts its window.
+  Json at_first_fetch;
+  bridge.answer("match.a-1", [&](const std::string& id) {
+    at_first_fetch = state();
+    return run_harness::replay_response(id);
+  });
   clock.advance(30.4);
   Json during = state();
   EXPECT_EQ(during["phase"], "connecting");
@@ -198,6 +203,9 @@ TEST_F(Scan, GathersAccountsUntilTheWindowEndsThenRecordsEach) {
                                       "수집자 둘 · 티어 정보 1개 보관", PROFILE_MISSING,
                                       PROFILE_MISSING, "다운로드 중 · match.a-1"}));
   EXPECT_EQ(lines.back(), "수집 완료 · 신규 7 · 중복 0 · 실패 0" + KEPT);
+  // Each account's records are in the snapshot before the first download.
+  EXPECT_EQ(at_first_fetch["collector_records"].size(), 6u);
+  EXPECT_EQ(at_first_fetch["known_accounts"], Json({"둘", "하나"}));
   const Json result = state()["last_result"];
   EXPECT_EQ(result["profiles"], 4);
   EXPECT_EQ(result["detected_accounts"], accounts);

@@ -243,6 +243,56 @@ TEST(ValidateResponse, FailureKindsInStepOrder) {
   for (const auto& c : cases) expect_failure(c);
 }
 
+// Text that a fast reader could judge otherwise than a full parse: the
+// result is the full parse's in every case.
+TEST(ValidateResponse, ReadsEveryTextAsTheFullParseDoes) {
+  const std::string t = R"({"m": "Baltic_Main", "w": 816000, "h": 816000})";
+  const std::string head = R"({"o": {"v": "v2", "s": 100}, "m": {}, "t": )" + t;
+  const std::string two = "[" + PLAYER + ", " + PLAYER + "]";
+  struct Accepted {
+    const char* name;
+    std::string document;
+    int players;
+  };
+  const Accepted accepted[] = {
+      {"the last p counts", head + R"(, "p": [], "p": )" + two + "}", 2},
+      {"the last o counts",
+       R"({"o": {"v": "v1"}, "o"  :  {"v": "v2", "s": 1}, "m": 0, "t": )" + t + ", \"p\": " + two +
+           "}",
+       2},
+      {"integer beyond 64 bits", head + R"(, "p": [123456789012345678901234567890])" + "}", 1},
+      {"deep nesting",
+       head + ", \"p\": [" + std::string(100000, '[') + std::string(100000, ']') + "]}", 1},
+      // The full parse takes a zero byte for the end of the text.
+      {"zero byte after the document", document(2) + std::string(1, '\0') + "x", 2},
+      {"escaped surrogate pair", head + R"(, "p": ["\ud83d\ude00"])" + "}", 1},
+  };
+  for (const Accepted& c : accepted) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(validate_response(response(c.document))["players"], c.players);
+  }
+  expect_failure({"the last p is no array", response(head + R"(, "p": [1], "p": 5})"), Kind::format,
+                  "p(플레이어)가 배열이 아닙니다."});
+  expect_failure({"version of the last o",
+                  response(R"({"o": {"v": "v2"}, "o": {"v": 2}, "m": 0, "t": {}, "p": []})"),
+                  Kind::format, "지원하지 않는 리플레이 버전: {'v': 2}"});
+  expect_failure({"number beyond a double", response(head + R"(, "p": [{"x": 1e400}]})"),
+                  Kind::validation,
+                  "[json.exception.out_of_range.406] number overflow parsing '1e400'"});
+  expect_failure(
+      {"lone low surrogate", response(head + R"(, "p": ["\udc00"]})"), Kind::validation, ""});
+  expect_failure(
+      {"lone high surrogate", response(head + R"(, "p": ["\ud800"]})"), Kind::validation, ""});
+  expect_failure({"last replayData no string",
+                  R"({"replayData": ")" + common::base64_encode(gzip_member(document(2))) +
+                      R"(", "replayData": 1})",
+                  Kind::validation, NOT_REPLAY});
+  expect_failure(
+      {"overlong utf-8", response(head + ", \"p\": [\"\xC0\xAF\"]}"), Kind::validation, ""});
+  expect_failure(
+      {"utf-8 surrogate", response(head + ", \"p\": [\"\xED\xA0\x80\"]}"), Kind::validation, ""});
+}
+
 TEST(ValidateResponse, UnexpectedFailuresAreNeitherValidationNorIo) {
   const std::string good = gzip_member(document(2));
   EXPECT_THROW(validate_response(response_for_stream(good.substr(0, 20))), common::GzipDataError);

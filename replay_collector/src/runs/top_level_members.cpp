@@ -1,0 +1,117 @@
+#include "runs/top_level_members.h"
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+
+namespace replay_collector {
+namespace {
+
+// A \u escape may name a lone surrogate, which the streaming reader decodes
+// as is while common::parse_json refuses it: such text stays undecided.
+bool has_surrogate(const char* text, std::size_t size) {
+  for (std::size_t i = 0; i + 1 < size; ++i) {
+    if (static_cast<unsigned char>(text[i]) == 0xED &&
+        static_cast<unsigned char>(text[i + 1]) >= 0xA0)
+      return true;
+  }
+  return false;
+}
+
+class Handler {
+ public:
+  Handler(const rapidjson::MemoryStream& stream, std::string_view text,
+          const std::vector<std::string_view>& wanted)
+      : stream_(stream), text_(text), wanted_(wanted) {}
+
+  bool Null() { return scalar(JsonKind::null); }
+  bool Bool(bool) { return scalar(JsonKind::boolean); }
+  bool Int(int) { return scalar(JsonKind::number); }
+  bool Uint(unsigned) { return scalar(JsonKind::number); }
+  bool Int64(std::int64_t) { return scalar(JsonKind::number); }
+  bool Uint64(std::uint64_t) { return scalar(JsonKind::number); }
+  bool Double(double) { return scalar(JsonKind::number); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return scalar(JsonKind::number); }
+  bool String(const char* value, rapidjson::SizeType size, bool) {
+    if (has_surrogate(value, size)) return false;
+    if (depth_ == 1 && current_) current_->string_value.assign(value, size);
+    return scalar(JsonKind::string);
+  }
+  bool Key(const char* key, rapidjson::SizeType size, bool) {
+    if (has_surrogate(key, size)) return false;
+    if (depth_ != 1) return true;
+    const std::string_view name(key, size);
+    current_ = nullptr;
+    if (std::find(wanted_.begin(), wanted_.end(), name) == wanted_.end()) return true;
+    current_ = &(result_.members[std::string(name)] = TopLevelMember{});
+    value_start_ = stream_.Tell();  // just past the key; ':' and blanks follow
+    return true;
+  }
+  // The iterative reader reports a bracket before it takes it.
+  bool StartObject() { return open(JsonKind::object); }
+  bool EndObject(rapidjson::SizeType members) { return close(members); }
+  bool StartArray() { return open(JsonKind::array); }
+  bool EndArray(rapidjson::SizeType elements) { return close(elements); }
+
+  TopLevelMembers take() { return std::move(result_); }
+
+ private:
+  bool scalar(JsonKind kind) {
+    if (depth_ == 0) result_.root = kind;
+    if (depth_ == 1 && current_) finish_member(kind, stream_.Tell());
+    return true;
+  }
+  bool open(JsonKind kind) {
+    if (depth_ == 0) result_.root = kind;
+    if (depth_ == 1 && current_) current_->kind = kind;
+    ++depth_;
+    return true;
+  }
+  bool close(rapidjson::SizeType count) {
+    --depth_;
+    if (depth_ == 1 && current_) {
+      current_->elements = count;
+      finish_member(current_->kind, stream_.Tell() + 1);
+    }
+    return true;
+  }
+  void finish_member(JsonKind kind, std::size_t end) {
+    current_->kind = kind;
+    std::string_view value = text_.substr(value_start_, end - value_start_);
+    value.remove_prefix(value.find(':') + 1);
+    current_->text = value;
+    current_ = nullptr;
+  }
+
+  const rapidjson::MemoryStream& stream_;
+  const std::string_view text_;
+  const std::vector<std::string_view>& wanted_;
+  TopLevelMembers result_;
+  std::size_t depth_ = 0;
+  TopLevelMember* current_ = nullptr;
+  std::size_t value_start_ = 0;
+};
+
+}  // namespace
+
+const TopLevelMember* TopLevelMembers::find(std::string_view key) const {
+  const auto found = members.find(key);
+  return found == members.end() ? nullptr : &found->second;
+}
+
+std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
+                                                      const std::vector<std::string_view>& wanted) {
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  Handler handler(stream, text, wanted);
+  rapidjson::Reader reader;
+  // Iterative: no recursion however deep the text nests. Encoding checked:
+  // invalid UTF-8 is refused as common::parse_json refuses it.
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+  if (!reader.Parse<flags>(stream, handler)) return std::nullopt;
+  // The reader takes a zero byte for the end of the text.
+  if (stream.Tell() != text.size()) return std::nullopt;
+  return handler.take();
+}
+
+}  // namespace replay_collector
