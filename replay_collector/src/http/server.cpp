@@ -27,7 +27,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
  public:
   ServerCore(common::Clock& clock, const ServerLimits& limits) : clock(clock), limits(limits) {}
 
-  // Accepts the next connection, or waits for a place when all are taken.
+  // Accepts the next connection; when every place is taken, the newcomer
+  // waits unread for one, and nothing more is accepted meanwhile.
   void accept_next();
   // Ends accepting; connections being served go on.
   void stop();
@@ -41,7 +42,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
 
  private:
   void serve(const std::shared_ptr<Connection>& connection);
-  void wait_for_place();
+  void admit(const std::shared_ptr<Connection>& connection);
   void make_place();
   void release(const std::shared_ptr<Connection>& connection);
   void pause_accepting();
@@ -54,7 +55,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // thread to hand its place back; until stop().
   asio::executor_work_guard<asio::io_context::executor_type> running_ = asio::make_work_guard(io);
   asio::steady_timer pause_{io};
-  bool waiting_for_place_ = false;
+  // An accepted connection waiting for a place.
+  std::shared_ptr<Connection> waiting_;
 };
 
 void serve_connection(const std::shared_ptr<ServerCore>& core,
@@ -71,8 +73,7 @@ void serve_connection(const std::shared_ptr<ServerCore>& core,
 }
 
 void ServerCore::accept_next() {
-  if (!acceptor.is_open()) return;
-  if (live_.size() >= limits.max_connections) return wait_for_place();
+  if (!acceptor.is_open() || waiting_) return;
   try {
     if (!next_) next_ = std::make_shared<Connection>(limits, clock);
   } catch (const std::system_error&) {
@@ -82,9 +83,17 @@ void ServerCore::accept_next() {
     if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
     // Descriptors or memory exhausted: trying again at once would spin.
     if (error) return pause_accepting();
-    serve(std::exchange(next_, nullptr));
-    accept_next();
+    admit(std::exchange(next_, nullptr));
   });
+}
+
+void ServerCore::admit(const std::shared_ptr<Connection>& connection) {
+  if (live_.size() < limits.max_connections) {
+    serve(connection);
+    return accept_next();
+  }
+  waiting_ = connection;
+  make_place();
 }
 
 void ServerCore::serve(const std::shared_ptr<Connection>& connection) {
@@ -102,16 +111,10 @@ void ServerCore::serve(const std::shared_ptr<Connection>& connection) {
   }
 }
 
-void ServerCore::wait_for_place() {
-  if (waiting_for_place_) return;
-  waiting_for_place_ = true;
-  acceptor.async_wait(tcp::acceptor::wait_read, [this](const asio::error_code& error) {
-    if (!error) make_place();
-  });
-}
-
 void ServerCore::make_place() {
-  // When every place serves a route, the newcomer waits for one to end.
+  // The oldest connection still reading its request, or draining, makes way
+  // (its thread ends and hands its place back). When every place serves a
+  // route, the newcomer waits for one to end.
   for (const auto& connection : live_) {
     if (connection->drop()) return;
   }
@@ -119,10 +122,8 @@ void ServerCore::make_place() {
 
 void ServerCore::release(const std::shared_ptr<Connection>& connection) {
   live_.remove(connection);
-  if (!waiting_for_place_) return;
-  waiting_for_place_ = false;
-  asio::error_code ignored;
-  acceptor.cancel(ignored);
+  if (!waiting_) return;
+  serve(std::exchange(waiting_, nullptr));
   accept_next();
 }
 
@@ -136,6 +137,7 @@ void ServerCore::pause_accepting() {
 void ServerCore::stop() {
   asio::error_code ignored;
   acceptor.close(ignored);
+  waiting_.reset();
   pause_.cancel();
   running_.reset();
 }

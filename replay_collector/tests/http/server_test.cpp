@@ -140,7 +140,7 @@ TEST_F(ServerTest, RequestsBeingAnsweredKeepTheirPlaces) {
   EXPECT_EQ(status_of(*page, get_request("/state", port())), "HTTP/1.0 200 OK");
   EXPECT_EQ(idle->until_closed(PROMPTLY), "");
 
-  // With every place answering, a newcomer waits in the listen queue.
+  // With every place answering, a newcomer waits unanswered.
   auto second = held_request();
   auto waiting = client();
   waiting->send(get_request("/state", port()));
