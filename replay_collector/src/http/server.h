@@ -34,7 +34,9 @@ class ExclusiveServer {
 };
 
 // Bound and listening on return, with no route yet; connections wait in the
-// listen queue until the loop runs. `clock` dates the replies. Fails with
+// listen queue until the loop runs. `clock` dates the replies and times the
+// connections; it must live as long as the process, since requests are not
+// waited for when the server ends. Fails with
 // common::IoError when the port cannot be taken. Port 0 takes any free port,
 // and other limits shorten the waits (tests).
 std::unique_ptr<ExclusiveServer> make_server(common::Clock& clock, unsigned short port = PORT,

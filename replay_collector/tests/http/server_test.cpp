@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <list>
 #include <semaphore>
 #include <thread>
 
@@ -15,6 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto PROMPTLY = 5s;
+
+// Connection threads may still read the server's clock after their test has
+// ended, so each test's clock lives as long as the process.
+common::ManualClock& lasting_clock() {
+  static auto* clocks = new std::list<common::ManualClock>;
+  return clocks->emplace_back(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5});
+}
 
 // A server on a free port with two routes: /state answers at once, /held
 // answers once the test lets it.
@@ -72,7 +80,7 @@ class ServerTest : public ::testing::Test {
     released_ = true;
   }
 
-  common::ManualClock clock_{std::chrono::sys_days{std::chrono::year{2024} / 3 / 5}};
+  common::ManualClock& clock_ = lasting_clock();
   std::unique_ptr<ExclusiveServer> server_;
   std::thread loop_;
   std::shared_ptr<std::atomic<int>> posts_ = std::make_shared<std::atomic<int>>(0);
