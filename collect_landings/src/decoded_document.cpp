@@ -15,20 +15,10 @@
 
 #include "common/json.h"
 #include "common/json_write.h"
+#include "common/utf8.h"
 
 namespace collect_landings {
 namespace {
-
-// A \u escape may name a lone surrogate, which the reader decodes as is while
-// the tree's parser refuses it.
-bool has_surrogate(const char* text, std::size_t size) {
-  for (std::size_t i = 0; i + 1 < size; ++i) {
-    if (static_cast<unsigned char>(text[i]) == 0xED &&
-        static_cast<unsigned char>(text[i + 1]) >= 0xA0)
-      return true;
-  }
-  return false;
-}
 
 // Escapes as common::quote_json_string does, non-ASCII kept as is.
 void append_quoted(std::string& out, const char* text, std::size_t size) {
@@ -137,7 +127,8 @@ class DocumentReader {
     return append_number(std::string_view(text, size));
   }
   bool String(const char* text, rapidjson::SizeType size, bool) {
-    if (has_surrogate(text, size)) return false;
+    // The tree's parser refuses a lone surrogate.
+    if (common::has_encoded_surrogate({text, size})) return false;
     std::string value(text, size);
     if (!tree_.string(value)) return false;
     before_value();
@@ -145,7 +136,7 @@ class DocumentReader {
     return true;
   }
   bool Key(const char* text, rapidjson::SizeType size, bool) {
-    if (has_surrogate(text, size)) return false;
+    if (common::has_encoded_surrogate({text, size})) return false;
     // The tree keeps one member per key: a repeated key is left to it.
     const std::string_view key(text, size);
     if (!open_.back().add_key(key)) return false;

@@ -143,6 +143,15 @@ std::string sanitize_utf8(std::string_view bytes) {
   return out;
 }
 
+bool has_encoded_surrogate(std::string_view bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) == 0xED &&
+        static_cast<unsigned char>(bytes[i + 1]) >= 0xA0)
+      return true;
+  }
+  return false;
+}
+
 std::string_view skip_bom(std::string_view text) {
   if (text.substr(0, UTF8_BOM.size()) == UTF8_BOM) text.remove_prefix(UTF8_BOM.size());
   return text;

@@ -5,19 +5,10 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
+
 namespace replay_collector {
 namespace {
-
-// A \u escape may name a lone surrogate, which the streaming reader decodes
-// as is while common::parse_json refuses it: such text stays undecided.
-bool has_surrogate(const char* text, std::size_t size) {
-  for (std::size_t i = 0; i + 1 < size; ++i) {
-    if (static_cast<unsigned char>(text[i]) == 0xED &&
-        static_cast<unsigned char>(text[i + 1]) >= 0xA0)
-      return true;
-  }
-  return false;
-}
 
 class Handler {
  public:
@@ -34,12 +25,13 @@ class Handler {
   bool Double(double) { return scalar(JsonKind::number); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return scalar(JsonKind::number); }
   bool String(const char* value, rapidjson::SizeType size, bool) {
-    if (has_surrogate(value, size)) return false;
+    // Text that common::parse_json would refuse stays undecided.
+    if (common::has_encoded_surrogate({value, size})) return false;
     if (depth_ == 1 && current_) current_->string_value.assign(value, size);
     return scalar(JsonKind::string);
   }
   bool Key(const char* key, rapidjson::SizeType size, bool) {
-    if (has_surrogate(key, size)) return false;
+    if (common::has_encoded_surrogate({key, size})) return false;
     if (depth_ != 1) return true;
     const std::string_view name(key, size);
     current_ = nullptr;
