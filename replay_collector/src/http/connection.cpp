@@ -27,7 +27,10 @@ bool Connection::wait(const bool& done, double deadline) {
     io_.run_for(limits_.clock_check);
   }
   if (done) return true;
+  // Cancelled before the close: closing alone does not always end a send
+  // still under way (seen under Wine), and the run below waits for it.
   asio::error_code ignored;
+  socket_.cancel(ignored);
   socket_.close(ignored);
   io_.restart();
   io_.run();
