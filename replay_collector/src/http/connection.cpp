@@ -27,11 +27,7 @@ bool Connection::wait(const bool& done, double deadline) {
     io_.run_for(limits_.clock_check);
   }
   if (done) return true;
-  // Cancelled before the close: closing alone does not always end a send
-  // still under way (seen under Wine), and the run below waits for it.
-  asio::error_code ignored;
-  socket_.cancel(ignored);
-  socket_.close(ignored);
+  close_socket();
   io_.restart();
   io_.run();
   return false;
@@ -99,11 +95,14 @@ bool Connection::drop() {
   }
   // Runs on the connection's own thread, at its next wait. The handler
   // never outlives the connection: it is destroyed with the I/O context.
-  asio::post(io_, [this] {
-    asio::error_code ignored;
-    socket_.close(ignored);
-  });
+  asio::post(io_, [this] { close_socket(); });
   return true;
+}
+
+void Connection::close_socket() {
+  asio::error_code ignored;
+  socket_.cancel(ignored);
+  socket_.close(ignored);
 }
 
 }  // namespace replay_collector

@@ -46,6 +46,10 @@ class Connection : public ByteSource, public ByteSink {
   // stream or on failure; `expired` tells a deadline or a drop apart.
   std::size_t receive(char* buffer, std::size_t size, double deadline, bool& expired);
   bool move_phase(Phase from, Phase to);
+  // Ends the connection and the operation under way. Cancelled before the
+  // close: closing alone did not always end it (seen under Wine), and the
+  // connection's thread waits for that operation to end.
+  void close_socket();
 
   ServerLimits limits_;
   common::Clock& clock_;

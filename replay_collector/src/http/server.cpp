@@ -136,6 +136,8 @@ void ServerCore::pause_accepting() {
 
 void ServerCore::stop() {
   asio::error_code ignored;
+  // As for a connection: the accept under way ends for sure when cancelled.
+  acceptor.cancel(ignored);
   acceptor.close(ignored);
   waiting_.reset();
   pause_.cancel();
