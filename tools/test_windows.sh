@@ -10,6 +10,9 @@ bash tools/install_windows_deps.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+# Under full load Wine has now and then left a socket operation unfinished
+# after its close, and a server test then waits for ever: the preset stops a
+# test after 300 s and runs a timed-out one once more.
 ctest --preset windows
 
 # The Linux analysis tool that the Windows one must match byte for byte.
