@@ -136,7 +136,8 @@ void ServerCore::pause_accepting() {
 
 void ServerCore::stop() {
   asio::error_code ignored;
-  // As for a connection: the accept under way ends for sure when cancelled.
+  // Cancelled before the close, as a connection's operations are
+  // (Connection::close_socket).
   acceptor.cancel(ignored);
   acceptor.close(ignored);
   waiting_.reset();
