@@ -8,6 +8,9 @@
 
 namespace collector_metadata::testing {
 
+// The refusal of a text value (nickname, provider, tier) in every item kind.
+inline const std::string TEXT_REFUSED = "refused: 수집자·티어 정보 형식을 확인하세요.";
+
 inline common::Json json(const std::string& text) { return common::parse_json(text); }
 
 // The outcome of a call as one comparable text: the compact JSON of the

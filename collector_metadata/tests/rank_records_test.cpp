@@ -17,7 +17,7 @@ using test_support::read_bytes;
 using test_support::write_bytes;
 using testing::json;
 
-const std::string HASH = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string PROFILE_HASH = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 const std::string T0 = "2024-05-01T03:04:05+00:00";
 const std::string T1 = "2024-05-01T03:05:05+00:00";
 const std::string CSV_HEADER =
@@ -29,7 +29,7 @@ std::chrono::system_clock::time_point at_t0() {
   return sys_days{year{2024} / 5 / 1} + hours{3} + minutes{4} + seconds{5};
 }
 
-common::Json bridge(const std::string& nickname, const std::string& hash = HASH,
+common::Json bridge(const std::string& nickname, const std::string& hash = PROFILE_HASH,
                     const std::string& provider = "kakao") {
   return {{"nickname", nickname},
           {"provider", provider},

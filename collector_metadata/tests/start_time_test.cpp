@@ -11,10 +11,10 @@ namespace {
 using testing::outcome;
 
 const std::string NO_ZONE = "refused: 경기 시각에 시간대가 없습니다.";
-const std::string TEXT_REFUSED = "refused: 수집자·티어 정보 형식을 확인하세요.";
+using testing::TEXT_REFUSED;
 const std::string UNPARSED = "refused: 경기 시각 형식이 올바르지 않습니다: ";
 
-struct Case {
+struct TimeCase {
   common::Json input;
   std::string expected;  // compact result, or a refusal (UNPARSED is a prefix)
 };
@@ -22,7 +22,7 @@ struct Case {
 std::string unparsed(const std::string& text) { return UNPARSED + "'" + text + "'"; }
 
 TEST(StartTime, AcceptsOffsetsAndKeepsTheTextAsSent) {
-  const Case cases[] = {
+  const TimeCase cases[] = {
       {"2024-05-01T12:34:56Z", R"("2024-05-01T12:34:56Z")"},
       {" 2024-05-01T12:34:56+09:00 ", R"("2024-05-01T12:34:56+09:00")"},
       // A trailing Z fraction is padded or cut to six digits before parsing.
@@ -47,7 +47,7 @@ TEST(StartTime, AcceptsOffsetsAndKeepsTheTextAsSent) {
 }
 
 TEST(StartTime, RefusesWithTheRuleThatFailsFirst) {
-  const Case cases[] = {
+  const TimeCase cases[] = {
       {"", TEXT_REFUSED},
       {"   ", TEXT_REFUSED},
       {5, TEXT_REFUSED},

@@ -11,17 +11,17 @@ using testing::json;
 using testing::outcome;
 using testing::repeat;
 
-const std::string TEXT_REFUSED = "refused: 수집자·티어 정보 형식을 확인하세요.";
+using testing::TEXT_REFUSED;
 const std::string RANK_REFUSED = "refused: 티어 형식이 올바르지 않습니다.";
 const std::string POINTS_REFUSED = "refused: RP 형식이 올바르지 않습니다.";
 
-struct Case {
+struct RuleCase {
   std::string input;  // JSON text
   std::string expected;
 };
 
 TEST(TextRule, TrimsAndRefuses) {
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {R"(" 닉네임 ")", R"("닉네임")"},
       {"\"\\u3000name\\u00a0\"", R"("name")"},
       // NEL is white space but not a refused control character.
@@ -55,7 +55,7 @@ TEST(TextRule, MaximumCountsCodePoints) {
 }
 
 TEST(RankRule, BuildsRankObjects) {
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {"null", "null"},
       {R"("Gold")", RANK_REFUSED},
       {"5", RANK_REFUSED},
@@ -88,7 +88,7 @@ TEST(RankRule, BuildsRankObjects) {
 }
 
 TEST(PointsRule, AcceptsWholeNumbersInRange) {
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {"null", "null"},
       {"0", "0"},
       {"1500", "1500"},

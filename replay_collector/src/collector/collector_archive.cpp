@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 저장 폴더를 바꿔주세요.";
+constexpr std::string_view FOLDER_CHANGE_BUSY = "수집이 끝난 뒤 저장 폴더를 바꿔주세요.";
 constexpr std::string_view CHOOSE_FOLDER = "저장할 폴더를 선택하세요.";
 constexpr std::string_view FOLDER_CHANGED =
     "저장 폴더를 변경했습니다. 이전 보관 파일은 원래 폴더에 남습니다.";
@@ -102,7 +102,7 @@ const common::Json& Collector::archived_entry_locked(const std::string& match_id
 
 void Collector::change_output(const common::Json& value) {
   std::lock_guard guard(lock_);
-  if (busy_) throw common::ValidationError(std::string(RUN_BUSY));
+  if (busy_) throw common::ValidationError(std::string(FOLDER_CHANGE_BUSY));
   if (!is_nonblank_text(value)) throw common::ValidationError(std::string(CHOOSE_FOLDER));
   const fs::path folder = resolve_folder_path(value.get<std::string>());
   common::create_folder(folder);

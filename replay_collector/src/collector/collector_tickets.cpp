@@ -9,14 +9,14 @@ namespace replay_collector {
 
 namespace {
 
-constexpr std::string_view RUN_BUSY = "수집이 끝난 뒤 업로드하세요.";
+constexpr std::string_view UPLOAD_BUSY = "수집이 끝난 뒤 업로드하세요.";
 constexpr std::string_view NOTHING_COLLECTED = "먼저 경기를 수집하세요.";
 
 }  // namespace
 
 std::string Collector::upload_ticket() {
   std::lock_guard guard(lock_);
-  if (busy_) throw common::ValidationError(std::string(RUN_BUSY));
+  if (busy_) throw common::ValidationError(std::string(UPLOAD_BUSY));
   std::vector<std::string> ids = ticket_matches(last_result_, entries_);
   if (ids.empty()) throw common::ValidationError(std::string(NOTHING_COLLECTED));
   return tickets_.issue(std::move(ids), platform::path_to_utf8(output_),

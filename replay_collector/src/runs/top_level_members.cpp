@@ -10,10 +10,10 @@
 namespace replay_collector {
 namespace {
 
-class Handler {
+class MemberScanner {
  public:
-  Handler(const rapidjson::MemoryStream& stream, std::string_view text,
-          const std::vector<std::string_view>& wanted)
+  MemberScanner(const rapidjson::MemoryStream& stream, std::string_view text,
+                const std::vector<std::string_view>& wanted)
       : stream_(stream), text_(text), wanted_(wanted) {}
 
   bool Null() { return scalar(JsonKind::null); }
@@ -95,15 +95,15 @@ const TopLevelMember* TopLevelMembers::find(std::string_view key) const {
 std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
                                                       const std::vector<std::string_view>& wanted) {
   rapidjson::MemoryStream stream(text.data(), text.size());
-  Handler handler(stream, text, wanted);
+  MemberScanner scanner(stream, text, wanted);
   rapidjson::Reader reader;
   // Iterative: no recursion however deep the text nests. Encoding checked:
   // invalid UTF-8 is refused as common::parse_json refuses it.
   constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-  if (!reader.Parse<flags>(stream, handler)) return std::nullopt;
+  if (!reader.Parse<flags>(stream, scanner)) return std::nullopt;
   // The reader takes a zero byte for the end of the text.
   if (stream.Tell() != text.size()) return std::nullopt;
-  return handler.take();
+  return scanner.take();
 }
 
 }  // namespace replay_collector

@@ -15,6 +15,11 @@
 
 namespace replay_collector::test {
 
+// Refusals of a match's archived files, shared by the map and the upload.
+inline const std::string NOT_ARCHIVED = "보관된 경기를 선택하세요.";
+inline const std::string CHECK_PATH = "보관 경로를 확인하세요.";
+inline const std::string RAW_CHANGED = "원본 파일을 확인하지 못했습니다.";
+
 inline CollectorOptions collector_options(const std::filesystem::path& home,
                                           const std::filesystem::path& output) {
   CollectorOptions options;

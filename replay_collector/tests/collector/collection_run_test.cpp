@@ -24,7 +24,7 @@ const std::string BUSY = "이미 수집 중입니다. 완료하거나 중지한 
 const std::string NO_COLLECTOR =
     "수집자·티어 정보가 없습니다. 확장 기능 업데이트 후 Bridge 목록 수집을 이용하면 자동 "
     "보관됩니다.";
-const std::string KEPT = " · 기존 보관본은 유지됩니다.";
+using run_harness::KEPT;
 
 std::string repeat(const std::string& text, int times) {
   std::string out;

@@ -25,8 +25,8 @@ using common::Json;
 const std::string HASH(64, 'a');
 
 // A replay response for a document on the given map (none: no "t"."m").
-std::string replay_response(const std::optional<Json>& map_id, int players = 2,
-                            const std::string& extra_members = "") {
+std::string mapped_replay_response(const std::optional<Json>& map_id, int players = 2,
+                                   const std::string& extra_members = "") {
   Json document = {
       {"o", {{"v", "v2"}, {"s", 1}}}, {"m", Json::array()}, {"t", {{"w", 8}, {"h", 8}}}};
   if (map_id) document["t"]["m"] = *map_id;
@@ -90,7 +90,7 @@ class CollectorArchiveTest : public ::testing::Test {
 };
 
 TEST_F(CollectorArchiveTest, NewMatchWithoutRecordsGetsASevenMemberEntryAndNoExports) {
-  const std::string body = responses_["match.a"] = replay_response(Json("Desert_Main"), 3);
+  const std::string body = responses_["match.a"] = mapped_replay_response(Json("Desert_Main"), 3);
   EXPECT_EQ(collector_->state()["files"], Json::array());
   EXPECT_TRUE(collector_->save("match.a"));
 
@@ -117,7 +117,7 @@ TEST_F(CollectorArchiveTest, NewMatchWithoutRecordsGetsASevenMemberEntryAndNoExp
 
 TEST_F(CollectorArchiveTest, NewMatchWithRecordsGetsTenMembersAndBothExports) {
   responses_["match.a"] =
-      replay_response(Json("Baltic_Main"), 2, R"(, "collectorSchema": 7, "last": [1])");
+      mapped_replay_response(Json("Baltic_Main"), 2, R"(, "collectorSchema": 7, "last": [1])");
   add_records("match.a");
   add_records("match.other");
   EXPECT_TRUE(collector_->save("match.a"));
@@ -149,7 +149,7 @@ TEST_F(CollectorArchiveTest, NewMatchWithRecordsGetsTenMembersAndBothExports) {
 }
 
 TEST_F(CollectorArchiveTest, IntactDuplicateIsNotFetchedAndTheIndexStaysWithoutRecords) {
-  responses_["match.a"] = replay_response(Json("Neon_Main"));
+  responses_["match.a"] = mapped_replay_response(Json("Neon_Main"));
   ASSERT_TRUE(collector_->save("match.a"));
   // A marker shows whether the index file is written again.
   test_support::write_bytes(archive_ / "collector_index.json", "marker");
@@ -163,7 +163,7 @@ TEST_F(CollectorArchiveTest, IntactDuplicateIsNotFetchedAndTheIndexStaysWithoutR
 }
 
 TEST_F(CollectorArchiveTest, IntactDuplicateWithRecordsRenewsTheCollectorMembersOnly) {
-  const std::string body = responses_["match.a"] = replay_response(Json("Tiger_Main"));
+  const std::string body = responses_["match.a"] = mapped_replay_response(Json("Tiger_Main"));
   ASSERT_TRUE(collector_->save("match.a"));
   const Json before = entry("match.a");
   add_records("match.a");
@@ -204,8 +204,8 @@ TEST_F(CollectorArchiveTest, ADamagedCopyIsDownloadedAgainAndItsEntryKeepsItsPla
     fs::remove_all(archive_);
     collector_ = make_collector();
     fetches_.clear();
-    responses_["match.a"] = replay_response(Json("Savage_Main"));
-    responses_["match.b"] = replay_response(Json("Neon_Main"));
+    responses_["match.a"] = mapped_replay_response(Json("Savage_Main"));
+    responses_["match.b"] = mapped_replay_response(Json("Neon_Main"));
     ASSERT_TRUE(collector_->save("match.a"));
     ASSERT_TRUE(collector_->save("match.b"));
     c.damage();
@@ -221,7 +221,7 @@ TEST_F(CollectorArchiveTest, ADamagedCopyIsDownloadedAgainAndItsEntryKeepsItsPla
 }
 
 TEST_F(CollectorArchiveTest, ARawFileThatCannotBeReplacedFailsAndKeepsTheEntry) {
-  responses_["match.a"] = replay_response(Json("Savage_Main"));
+  responses_["match.a"] = mapped_replay_response(Json("Savage_Main"));
   ASSERT_TRUE(collector_->save("match.a"));
   const Json before = entry("match.a");
   fs::remove(raw_path("match.a"));
@@ -249,7 +249,7 @@ TEST_F(CollectorArchiveTest, MapIdsAndTheirNames) {
   int n = 0;
   for (const Case& c : cases) {
     const std::string id = "match.m" + std::to_string(++n);
-    responses_[id] = replay_response(c.map_id, 1);
+    responses_[id] = mapped_replay_response(c.map_id, 1);
     ASSERT_TRUE(collector_->save(id));
     EXPECT_EQ(entry(id)["map_id"], c.expected_id);
     EXPECT_EQ(entry(id)["map_name"], c.expected_name);
@@ -266,7 +266,7 @@ TEST_F(CollectorArchiveTest, NothingIsWrittenWhenTheFetchOrTheValidationFails) {
 }
 
 TEST_F(CollectorArchiveTest, AFailedCommitLeavesTheIndexAndEntriesAsTheyWere) {
-  responses_["match.a"] = replay_response(Json("Baltic_Main"));
+  responses_["match.a"] = mapped_replay_response(Json("Baltic_Main"));
   add_records("match.a");
   const std::string stem = replay_stem("match.a");
   // A folder where the upload export's temporary file must go.
@@ -287,7 +287,7 @@ TEST_F(CollectorArchiveTest, AFailedCommitLeavesTheIndexAndEntriesAsTheyWere) {
 }
 
 TEST_F(CollectorArchiveTest, AFailedCommitOnTheDuplicatePathIsNotLoggedAsSkipped) {
-  responses_["match.a"] = replay_response(Json("Baltic_Main"));
+  responses_["match.a"] = mapped_replay_response(Json("Baltic_Main"));
   ASSERT_TRUE(collector_->save("match.a"));
   const Json before = entry("match.a");
   add_records("match.a");
@@ -312,7 +312,7 @@ TEST_F(CollectorArchiveTest, TheFetchRunsWithoutTheCollectorLock) {
     std::future<void> answered = state.get_future();
     request = std::thread(std::move(state));
     lock_was_free = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    return replay_response(Json("Baltic_Main"));
+    return mapped_replay_response(Json("Baltic_Main"));
   };
   Collector collector(std::move(options), clock_);
   self = &collector;

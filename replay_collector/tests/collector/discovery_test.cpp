@@ -17,7 +17,7 @@ using common::Json;
 using run_harness::RunTest;
 using Ids = std::vector<std::string>;
 
-const std::string KEPT = " · 기존 보관본은 유지됩니다.";
+using run_harness::KEPT;
 const std::string DISCOVERY_WAITING = "Bridge 연결 대기 · 로그인된 최근 경기 목록을 열어주세요.";
 const std::string SCAN_WAITING =
     "열린 Bridge 경기 목록을 확인하는 중입니다. 로그인된 계정을 차례로 받습니다.";

@@ -22,9 +22,9 @@ using test::refusal;
 using test::TestArchive;
 
 const std::string MATCH = "match.m-1";
-const std::string NOT_ARCHIVED = "보관된 경기를 선택하세요.";
-const std::string CHECK_PATH = "보관 경로를 확인하세요.";
-const std::string RAW_CHANGED = "원본 파일을 확인하지 못했습니다.";
+using test::CHECK_PATH;
+using test::NOT_ARCHIVED;
+using test::RAW_CHANGED;
 const std::string RAW_MISSING = "보관 폴더에 이 경기의 원본 파일이 없습니다.";
 const std::string CANNOT_DRAW = "착지 지도를 그릴 수 없습니다: ";
 

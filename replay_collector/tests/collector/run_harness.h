@@ -26,6 +26,9 @@
 
 namespace replay_collector::run_harness {
 
+// How a finished run's summary line ends when the archive was kept.
+inline const std::string KEPT = " · 기존 보관본은 유지됩니다.";
+
 // A replay response that passes validation: a v2 document on `map` with
 // `players` players.
 inline std::string replay_response(const std::string& match_id, int players = 2,

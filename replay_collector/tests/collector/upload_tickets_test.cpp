@@ -23,9 +23,9 @@ const std::string RUN_BUSY = "수집이 끝난 뒤 업로드하세요.";
 const std::string NOTHING_COLLECTED = "먼저 경기를 수집하세요.";
 const std::string EXPIRED = "업로드 요청이 만료됐습니다. 수집기에서 다시 눌러주세요.";
 const std::string CLAIMED = "이미 처리한 업로드 요청입니다.";
-const std::string NOT_ARCHIVED = "보관된 경기를 선택하세요.";
-const std::string CHECK_PATH = "보관 경로를 확인하세요.";
-const std::string RAW_CHANGED = "원본 파일을 확인하지 못했습니다.";
+using test::CHECK_PATH;
+using test::NOT_ARCHIVED;
+using test::RAW_CHANGED;
 const std::string TOO_LARGE = "서버 업로드 크기 한도를 넘습니다.";
 
 std::string id(int number) { return "match.t-" + std::to_string(number); }

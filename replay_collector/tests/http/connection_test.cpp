@@ -12,8 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A generous bound for what should happen at once on the real clock.
-constexpr auto PROMPTLY = 5s;
+using test::PROMPTLY;
 // Limits of the tests' clock.
 constexpr auto NEVER = std::chrono::milliseconds(24h);
 constexpr auto SHORT = 30s;

@@ -9,6 +9,10 @@
 #include <string_view>
 
 namespace replay_collector {
+namespace test {
+// A generous bound for what should happen at once on the real clock.
+inline constexpr std::chrono::milliseconds PROMPTLY{5000};
+}  // namespace test
 
 class LoopbackClient {
  public:

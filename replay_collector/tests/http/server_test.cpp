@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto PROMPTLY = 5s;
+using test::PROMPTLY;
 
 // Connection threads may still read the server's clock after their test has
 // ended, so each test's clock lives as long as the process.
