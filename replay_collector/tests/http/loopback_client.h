@@ -3,10 +3,12 @@
 // told and waits, with a limit, for what the server does.
 #include <asio.hpp>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 namespace replay_collector {
 namespace test {
@@ -26,40 +28,39 @@ class LoopbackClient {
   }
 
   // Everything the server sends until it ends the connection (closes or
-  // resets it), or nothing when it has not ended it within `limit`.
+  // resets it), or nothing when it has not ended it within `limit`. Plain
+  // reads after waits for readiness: under Wine, a cancelled asynchronous read
+  // sometimes never completes, and the wait for it would hang the test.
   std::optional<std::string> until_closed(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string received;
-    bool closed = false;
-    char chunk[8192];
-    std::function<void()> next = [&] {
-      socket_.async_read_some(asio::buffer(chunk),
-                              [&](const asio::error_code& error, std::size_t count) {
-                                received.append(chunk, count);
-                                closed = static_cast<bool>(error);
-                                if (!closed) next();
-                              });
-    };
-    next();
-    io_.restart();
-    io_.run_for(limit);
-    if (closed) return received;
-    asio::error_code ignored;
-    socket_.cancel(ignored);
-    io_.restart();
-    io_.run();
-    pending_ += received;
+    while (readable_before(deadline)) {
+      char chunk[8192];
+      asio::error_code error;
+      received.append(chunk, socket_.read_some(asio::buffer(chunk), error));
+      if (error) return received;
+    }
     return std::nullopt;
   }
-
-  // What arrived during waits that ended without a close.
-  const std::string& pending() const { return pending_; }
 
   asio::ip::tcp::socket& socket() { return socket_; }
 
  private:
+  bool readable_before(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+#ifdef _WIN32
+    WSAPOLLFD entry{socket_.native_handle(), POLLIN, 0};
+    return WSAPoll(&entry, 1, static_cast<int>(left.count())) > 0;
+#else
+    pollfd entry{socket_.native_handle(), POLLIN, 0};
+    return ::poll(&entry, 1, static_cast<int>(left.count())) > 0;
+#endif
+  }
+
   asio::io_context io_;
   asio::ip::tcp::socket socket_;
-  std::string pending_;
 };
 
 inline std::string get_request(std::string_view path, unsigned short port) {
