@@ -38,10 +38,21 @@ std::string read_file(const fs::path& path) {
   if (fs::is_directory(path, ec)) throw IoError("파일 대신 폴더가 있습니다.");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw IoError("파일을 읽지 못했습니다.");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // Read at its size in one go where the size is known; a file that grows
+  // meanwhile is read to its end all the same.
+  std::string content;
+  if (const auto size = fs::file_size(path, ec); !ec) {
+    content.resize(size);
+    in.read(content.data(), static_cast<std::streamsize>(size));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw IoError("파일을 읽지 못했습니다.");
+    if (!in) return content;  // ended before its size: all there is
+  }
+  std::ostringstream rest;
+  rest << in.rdbuf();
   if (in.bad()) throw IoError("파일을 읽지 못했습니다.");
-  return std::move(buffer).str();
+  content += std::move(rest).str();
+  return content;
 }
 
 void create_folder(const fs::path& folder) {

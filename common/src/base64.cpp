@@ -46,6 +46,14 @@ class SextetSink {
     ++data_characters_;
   }
 
+  // Four sextets while no group is open: three bytes at once.
+  void add_group(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+    const char bytes[] = {static_cast<char>(a << 2 | b >> 4), static_cast<char>(b << 4 | c >> 2),
+                          static_cast<char>(c << 6 | d)};
+    out_.append(bytes, sizeof bytes);
+    data_characters_ += 4;
+  }
+
   int pending() const { return pending_; }
 
   // The open group must be complete, or closed by its padding (checked by
@@ -81,6 +89,15 @@ std::string base64_decode_strict(std::string_view text) {
   require_ascii(text);
   SextetSink sink(text.size());
   std::size_t i = 0;
+  // Whole groups of alphabet characters first, the rest one by one.
+  for (; i + 4 <= text.size(); i += 4) {
+    const auto value = [&](std::size_t k) {
+      return VALUES[static_cast<unsigned char>(text[i + k])];
+    };
+    const std::uint8_t a = value(0), b = value(1), c = value(2), d = value(3);
+    if (a == NOT_ALPHABET || b == NOT_ALPHABET || c == NOT_ALPHABET || d == NOT_ALPHABET) break;
+    sink.add_group(a, b, c, d);
+  }
   for (; i < text.size() && text[i] != '='; ++i) {
     const std::uint8_t value = VALUES[static_cast<unsigned char>(text[i])];
     if (value == NOT_ALPHABET) throw ValidationError("Only base64 data is allowed");

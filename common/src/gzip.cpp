@@ -147,6 +147,35 @@ class CappedOutput {
   std::string buffer_;
 };
 
+// Output handed on in pieces of a fixed size as they fill, never held whole;
+// counted against the cap all the same.
+class PieceOutput {
+ public:
+  PieceOutput(std::size_t cap, std::size_t piece_size, const GunzipPieceSink& take)
+      : cap_(cap), piece_(std::min(cap, std::max<std::size_t>(piece_size, 1)), '\0'), take_(take) {}
+  bool full() const { return total_ == cap_; }
+  unsigned char* free_space(std::size_t& length) {
+    if (used_ == piece_.size()) hand_on();
+    length = std::min(piece_.size() - used_, cap_ - total_);
+    return reinterpret_cast<unsigned char*>(piece_.data()) + used_;
+  }
+  void commit(std::size_t n) {
+    used_ += n;
+    total_ += n;
+  }
+  void hand_on() {
+    if (used_ != 0) take_(std::string_view(piece_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  std::size_t cap_;
+  std::string piece_;
+  const GunzipPieceSink& take_;
+  std::size_t used_ = 0;
+  std::size_t total_ = 0;
+};
+
 class Inflater {
  public:
   Inflater() {
@@ -158,7 +187,8 @@ class Inflater {
 
   // Inflates one raw deflate member from `in` into `out`. Returns true when
   // the member ended below the cap, false when the output reached the cap.
-  bool member(Input& in, CappedOutput& out, std::uint32_t& crc, std::uint32_t& length) {
+  template <class Output>
+  bool member(Input& in, Output& out, std::uint32_t& crc, std::uint32_t& length) {
     inflateReset(&stream_);
     crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     length = 0;
@@ -201,11 +231,10 @@ class Inflater {
   z_stream stream_{};
 };
 
-}  // namespace
-
-std::string gunzip(std::string_view data, std::size_t max_output) {
+// Members in a row, zero padding between them, and their checks.
+template <class Output>
+void inflate_members(std::string_view data, Output& out) {
   Input in(data);
-  CappedOutput out(max_output, expected_output(data));
   Inflater inflater;
   for (bool first = true;; first = false) {
     // Zero bytes may pad the stream after a member.
@@ -220,7 +249,21 @@ std::string gunzip(std::string_view data, std::size_t max_output) {
       throw IoError("CRC check failed " + hex32(stored_crc) + " != " + hex32(crc));
     if (stored_length != length) throw IoError("Incorrect length of data produced");
   }
+}
+
+}  // namespace
+
+std::string gunzip(std::string_view data, std::size_t max_output) {
+  CappedOutput out(max_output, expected_output(data));
+  inflate_members(data, out);
   return out.take();
+}
+
+void gunzip_pieces(std::string_view data, std::size_t max_output, std::size_t piece_size,
+                   const GunzipPieceSink& take) {
+  PieceOutput out(max_output, piece_size, take);
+  inflate_members(data, out);
+  out.hand_on();
 }
 
 }  // namespace common

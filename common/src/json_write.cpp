@@ -102,7 +102,7 @@ void append_scalar(std::string& out, const Json& v, const Style& style) {
       out += std::to_string(v.get<std::uint64_t>());
       break;
     case Json::value_t::number_float:
-      out += format_double(v.get<double>());
+      append_double(out, v.get<double>());
       break;
     case Json::value_t::string:
       append_escaped(out, v.get_ref<const std::string&>(), style.ascii_only);
@@ -197,41 +197,67 @@ std::string quote_json_string(std::string_view utf8, bool ascii_only) {
   return out;
 }
 
-std::string format_double(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, result.ptr);
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
+void append_double(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
   }
-  const auto e_pos = sci.find('e');
-  const int exponent = std::stoi(sci.substr(e_pos + 1));
-  std::string digits = sci.substr(0, e_pos);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  if (std::isinf(value)) {
+    out += value > 0 ? "Infinity" : "-Infinity";
+    return;
+  }
+  // The shortest digits that read back, d.ddde±xx, rearranged.
+  char sci[64];
+  const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  const char* e = std::find(p, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  char digits[32];
+  std::size_t count = 0;
+  for (const char* c = p; c != e; ++c) {
+    if (*c != '.') digits[count++] = *c;
+  }
 
   if (exponent >= -4 && exponent < 16) {
-    std::string text;
     if (exponent < 0) {
-      text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else {
-      const auto int_len = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= int_len) {
-        text = digits + std::string(int_len - digits.size(), '0') + ".0";
-      } else {
-        text = digits.substr(0, int_len) + "." + digits.substr(int_len);
-      }
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits, count);
+      return;
     }
-    return sign + text;
+    const auto int_len = static_cast<std::size_t>(exponent) + 1;
+    if (count <= int_len) {
+      out.append(digits, count);
+      out.append(int_len - count, '0');
+      out += ".0";
+    } else {
+      out.append(digits, int_len);
+      out += '.';
+      out.append(digits + int_len, count - int_len);
+    }
+    return;
   }
-  std::string mantissa = digits.substr(0, 1);
-  if (digits.size() > 1) mantissa += "." + digits.substr(1);
-  char exp_buf[16];
-  std::snprintf(exp_buf, sizeof exp_buf, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return sign + mantissa + exp_buf;
+  out += digits[0];
+  if (count > 1) {
+    out += '.';
+    out.append(digits + 1, count - 1);
+  }
+  const int magnitude = std::abs(exponent);
+  out += exponent < 0 ? "e-" : "e+";
+  if (magnitude < 10) out += '0';
+  char exp_digits[8];
+  out.append(exp_digits, std::to_chars(exp_digits, exp_digits + sizeof exp_digits, magnitude).ptr);
+}
+
+std::string format_double(double value) {
+  std::string text;
+  append_double(text, value);
+  return text;
 }
 
 }  // namespace common

@@ -1,5 +1,8 @@
 #include "common/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace common {
 namespace {
 
@@ -40,15 +43,54 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& ma
   return need + 1;
 }
 
+// The longest prefix of whole valid sequences; `cut` tells whether the rest
+// is a valid beginning that the end of the text cuts short.
+std::size_t valid_prefix(std::string_view text, bool& cut) {
+  std::size_t i = 0, maximal = 0;
+  cut = false;
+  while (i < text.size()) {
+    // Runs of ASCII eight bytes at a time.
+    std::uint64_t word = 0;
+    while (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080u) break;
+      i += sizeof word;
+    }
+    if (i == text.size()) break;
+    const auto n = sequence_length(text, i, maximal);
+    if (n == 0) {
+      cut = i + maximal >= text.size();
+      return i;
+    }
+    i += n;
+  }
+  return i;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0, maximal = 0;
-  while (i < text.size()) {
-    const auto n = sequence_length(text, i, maximal);
-    if (n == 0) return false;
-    i += n;
+  bool cut = false;
+  return valid_prefix(text, cut) == text.size();
+}
+
+bool Utf8Pieces::add(std::string_view piece) {
+  bool cut = false;
+  if (!held_.empty()) {
+    // A held sequence needs at most three more bytes.
+    const std::string joined = held_ + std::string(piece.substr(0, 3));
+    const std::size_t valid = valid_prefix(joined, cut);
+    if (valid < held_.size()) {
+      if (!cut) return false;
+      held_ = joined;
+      return true;
+    }
+    piece.remove_prefix(valid - held_.size());
+    held_.clear();
   }
+  const std::size_t valid = valid_prefix(piece, cut);
+  if (valid < piece.size() && !cut) return false;
+  held_.assign(piece.substr(valid));
   return true;
 }
 
@@ -144,10 +186,10 @@ std::string sanitize_utf8(std::string_view bytes) {
 }
 
 bool has_encoded_surrogate(std::string_view bytes) {
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) == 0xED &&
-        static_cast<unsigned char>(bytes[i + 1]) >= 0xA0)
-      return true;
+  // Found by memchr: long texts are searched at its speed.
+  for (std::size_t i = bytes.find('\xED'); i != std::string_view::npos && i + 1 < bytes.size();
+       i = bytes.find('\xED', i + 1)) {
+    if (static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) return true;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -111,18 +112,50 @@ TEST(Gunzip, FailureKindsAndMessages) {
       {"corrupt deflate data", corrupt, false,
        "Error -3 while decompressing data: invalid block type"},
   };
+  const std::function<void(const std::string&)> inflations[] = {
+      [](const std::string& data) { gunzip(data, NO_CAP); },
+      [](const std::string& data) { gunzip_pieces(data, NO_CAP, 7, [](std::string_view) {}); },
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      gunzip(c.data, NO_CAP);
-      ADD_FAILURE() << "accepted";
-    } catch (const IoError& e) {
-      EXPECT_TRUE(c.io_error);
-      EXPECT_EQ(e.what(), c.message);
-    } catch (const GzipDataError& e) {
-      EXPECT_FALSE(c.io_error);
-      EXPECT_EQ(e.what(), c.message);
+    for (const auto& inflate : inflations) {
+      try {
+        inflate(c.data);
+        ADD_FAILURE() << "accepted";
+      } catch (const IoError& e) {
+        EXPECT_TRUE(c.io_error);
+        EXPECT_EQ(e.what(), c.message);
+      } catch (const GzipDataError& e) {
+        EXPECT_FALSE(c.io_error);
+        EXPECT_EQ(e.what(), c.message);
+      }
     }
+  }
+}
+
+TEST(GunzipPieces, JoinedTheyAreWhatGunzipReturns) {
+  std::string text;
+  for (int i = 0; i < 20'000; ++i) text += std::to_string(i * 7919 % 10007) + ",";
+  const std::string member = gzip_member(text);
+  const struct {
+    std::string data;
+    std::size_t cap;
+    std::size_t piece_size;
+  } cases[] = {
+      {member, NO_CAP, 1 << 20},     {member, NO_CAP, 4096},
+      {member, NO_CAP, 1},           {member + std::string(3, '\0') + member, NO_CAP, 1000},
+      {member, 5000, 4096},          {member + member, text.size() + 10, 333},
+      {gzip_member(""), NO_CAP, 64}, {member, 0, 64},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    bool oversized = false;
+    gunzip_pieces(c.data, c.cap, c.piece_size, [&](std::string_view piece) {
+      oversized |= piece.empty() || piece.size() > c.piece_size;
+      joined += piece;
+    });
+    EXPECT_EQ(joined, gunzip(c.data, c.cap)) << c.cap << " " << c.piece_size;
+    EXPECT_FALSE(oversized);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // gzip decompression (RFC 1952) with a hard cap on the output.
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,5 +25,14 @@ class GzipDataError : public std::runtime_error {
 // length mismatch: IoError. Cut short or corrupt deflate data: GzipDataError.
 // Pass std::numeric_limits<std::size_t>::max() for no cap.
 std::string gunzip(std::string_view data, std::size_t max_output);
+
+// The same inflation, handed to `take` in pieces of at most `piece_size`
+// bytes as they appear, so that the whole output is never held: the pieces
+// joined are what gunzip returns. Fails as gunzip does; the pieces handed on
+// before a failure are then only part of the output. A failure thrown by
+// `take` ends the inflation.
+using GunzipPieceSink = std::function<void(std::string_view)>;
+void gunzip_pieces(std::string_view data, std::size_t max_output, std::size_t piece_size,
+                   const GunzipPieceSink& take);
 
 }  // namespace common

@@ -26,6 +26,8 @@ std::string to_canonical(const Json& value);
 // least one digit after the point for decimal exponents -4..15, otherwise
 // exponent notation with sign and two or more digits (1e-05, 1.5e+16).
 std::string format_double(double value);
+// The same appended to `out`, without building a text on the way.
+void append_double(std::string& out, double value);
 
 // A text value's own characters; any other value in the one-line form
 // (log lines and keys built from values of any kind).

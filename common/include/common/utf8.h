@@ -11,6 +11,18 @@ inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool is_valid_utf8(std::string_view text);
 
+// The same check of a text that arrives in pieces, cut anywhere.
+class Utf8Pieces {
+ public:
+  // False once the text so far cannot be valid.
+  bool add(std::string_view piece);
+  // After the last piece: no sequence left cut short.
+  bool complete() const { return held_.empty(); }
+
+ private:
+  std::string held_;  // the start of a sequence cut by the end of a piece
+};
+
 // Decodes the code point that starts at byte `pos` of valid UTF-8 text and
 // sets `length` to its byte count.
 char32_t decode_utf8_at(std::string_view text, std::size_t pos, std::size_t& length);
