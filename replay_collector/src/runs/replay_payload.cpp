@@ -6,9 +6,9 @@
 #include "common/base64.h"
 #include "common/errors.h"
 #include "common/gzip.h"
+#include "common/top_level_members.h"
 #include "common/utf8.h"
 #include "runs/document_encoding.h"
-#include "runs/top_level_members.h"
 
 namespace replay_collector {
 namespace {
@@ -24,9 +24,9 @@ constexpr std::size_t MAX_PLAYERS = 150;
 // The gzip stream that the response carries, still compressed.
 std::string compressed_document(std::string_view body) {
   const std::string_view text = common::skip_bom(body);
-  if (const auto read = read_top_level_members(text, {"replayData"})) {
-    const TopLevelMember* data = read->find("replayData");
-    if (!data || data->kind != JsonKind::string) not_a_replay();
+  if (const auto read = common::read_top_level_members(text, {"replayData"})) {
+    const common::TopLevelMember* data = read->find("replayData");
+    if (!data || data->kind != common::JsonKind::string) not_a_replay();
     return common::base64_decode_strict(data->string_value);
   }
   const common::Json response = common::parse_json(text);
@@ -56,13 +56,13 @@ struct DocumentParts {
 };
 
 DocumentParts document_parts(std::string_view text) {
-  if (const auto read = read_top_level_members(text, {"m", "o", "p", "t"})) {
-    if (read->root != JsonKind::object) return {common::Json::array(), 0};
+  if (const auto read = common::read_top_level_members(text, {"m", "o", "p", "t"})) {
+    if (read->root != common::JsonKind::object) return {common::Json::array(), 0};
     DocumentParts parts{common::Json::object(), 0};
     for (const auto& [key, member] : read->members) {
       if (key == "p") {
         parts.document[key] =
-            member.kind == JsonKind::array ? common::Json::array() : common::Json(nullptr);
+            member.kind == common::JsonKind::array ? common::Json::array() : common::Json(nullptr);
         parts.players = member.elements;
       } else if (key == "m") {
         parts.document[key] = nullptr;

@@ -1,4 +1,4 @@
-#include "runs/top_level_members.h"
+#include "common/top_level_members.h"
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -7,7 +7,7 @@
 
 #include "common/utf8.h"
 
-namespace replay_collector {
+namespace common {
 namespace {
 
 class MemberScanner {
@@ -57,7 +57,7 @@ class MemberScanner {
   bool open(JsonKind kind) {
     if (depth_ == 0) result_.root = kind;
     if (depth_ == 1 && current_) current_->kind = kind;
-    ++depth_;
+    result_.deepest = std::max(result_.deepest, ++depth_);
     return true;
   }
   bool close(rapidjson::SizeType count) {
@@ -94,16 +94,20 @@ const TopLevelMember* TopLevelMembers::find(std::string_view key) const {
 
 std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
                                                       const std::vector<std::string_view>& wanted) {
+  // Invalid UTF-8 is refused as common::parse_json refuses it; checked here
+  // at once, many times faster than by the reader character by character.
+  if (!is_valid_utf8(text)) return std::nullopt;
   rapidjson::MemoryStream stream(text.data(), text.size());
   MemberScanner scanner(stream, text, wanted);
-  rapidjson::Reader reader;
-  // Iterative: no recursion however deep the text nests. Encoding checked:
-  // invalid UTF-8 is refused as common::parse_json refuses it.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+  // The reader gathers each string on its own stack: room for the longest
+  // at once, instead of growing in steps that each copy it.
+  rapidjson::Reader reader(nullptr, text.size() + 1);
+  // Iterative: no recursion however deep the text nests.
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag;
   if (!reader.Parse<flags>(stream, scanner)) return std::nullopt;
   // The reader takes a zero byte for the end of the text.
   if (stream.Tell() != text.size()) return std::nullopt;
   return scanner.take();
 }
 
-}  // namespace replay_collector
+}  // namespace common

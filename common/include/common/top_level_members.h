@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace replay_collector {
+namespace common {
 
 enum class JsonKind { null, boolean, number, string, array, object };
 
@@ -29,6 +29,7 @@ struct TopLevelMember {
 
 struct TopLevelMembers {
   JsonKind root = JsonKind::null;
+  std::size_t deepest = 0;  // the deepest nesting of arrays and objects
   // Key -> the last member of that key, for the wanted keys present in a
   // root object.
   std::map<std::string, TopLevelMember, std::less<>> members;
@@ -41,4 +42,4 @@ struct TopLevelMembers {
 std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
                                                       const std::vector<std::string_view>& wanted);
 
-}  // namespace replay_collector
+}  // namespace common
