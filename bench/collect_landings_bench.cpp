@@ -1,6 +1,7 @@
-// The analysis tool on one replay response: decoding, landing estimation,
-// aircraft path, writing the three files, and the whole run; then the peak
-// memory of the process.
+// The analysis tool on one replay response: the document's text out of the
+// response, landing estimation, aircraft path, writing the two CSV files, and
+// the whole run (which reads the document in one pass and writes it); then
+// the peak memory of the process.
 //
 //   collect_landings_bench [benchmark flags] [RESPONSE_FILE]
 //
@@ -96,18 +97,18 @@ fs::path synthetic_response(const fs::path& folder) {
   return response;
 }
 
-struct Fixture {
-  fs::path folder;
-  fs::path response;
-  Json replay;
+fs::path bench_folder() {
+  fs::path folder = fs::temp_directory_path() /
+                    ("collect_landings_bench-" + std::to_string(std::random_device()()));
+  fs::create_directories(folder);
+  return folder;
+}
 
-  Fixture() {
-    folder = fs::temp_directory_path() /
-             ("collect_landings_bench-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder);
-    response = given_response ? *given_response : synthetic_response(folder);
-    replay = collect_landings::decode_response(response);  // numbers as the tool sees them
-  }
+struct Fixture {
+  fs::path folder = bench_folder();
+  fs::path response = given_response ? *given_response : synthetic_response(folder);
+  collect_landings::ReplayDocument replay{collect_landings::decode_response(response)};
+
   ~Fixture() {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -119,10 +120,10 @@ Fixture& fixture() {
   return instance;
 }
 
-void BM_Decode(benchmark::State& state) {
+void BM_DocumentText(benchmark::State& state) {
   fixture();  // built before the clock runs
   for (auto _ : state)
-    benchmark::DoNotOptimize(collect_landings::decode_response(fixture().response));
+    benchmark::DoNotOptimize(collect_landings::decode_document_text(fixture().response));
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(fs::file_size(fixture().response)));
 }
@@ -143,8 +144,6 @@ void BM_Writing(benchmark::State& state) {
   const auto landings = collect_landings::collect_landings(fixture().replay, "match.bench");
   const auto path = collect_landings::collect_aircraft_path(fixture().replay, "match.bench");
   for (auto _ : state) {
-    std::ofstream(fixture().folder / "replay_decoded.json", std::ios::binary)
-        << common::to_file_text(fixture().replay, common::LineEnd::crlf);
     collect_landings::write_csv(fixture().folder / "landings.csv", landings);
     collect_landings::write_csv(fixture().folder / "aircraft_path.csv", path);
   }
@@ -161,7 +160,7 @@ void BM_WholeTool(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Landings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AircraftPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Writing)->Unit(benchmark::kMillisecond);

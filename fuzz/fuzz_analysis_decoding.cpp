@@ -9,6 +9,7 @@
 
 #include "collect_landings/aircraft_path.h"
 #include "collect_landings/landing_estimation.h"
+#include "collect_landings/replay_document.h"
 #include "collect_landings/replay_schema.h"
 #include "collect_landings/response_decoding.h"
 
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   try {
-    const common::Json document = collect_landings::decode_response(file);
-    collect_landings::validate_schema(document);
+    const collect_landings::ReplayDocument document(collect_landings::decode_response(file));
+    collect_landings::validate_schema(document.tree());
     (void)collect_landings::collect_landings(document, "match.fuzz");
     (void)collect_landings::collect_aircraft_path(document, "match.fuzz");
   } catch (const std::exception&) {

@@ -29,12 +29,13 @@ double median(std::vector<double>& values) {
 
 // Every player's positions up to the first one after that player's exit,
 // gathered per second; a later position with an earlier time no longer counts.
-std::map<std::int64_t, std::vector<PlayerPosition>> pre_exit_positions(const Json& players,
+std::map<std::int64_t, std::vector<PlayerPosition>> pre_exit_positions(const ReplayDocument& replay,
                                                                        double scale) {
   std::map<std::int64_t, std::vector<PlayerPosition>> by_second;
-  for (const Json& player : players) {
-    const std::int64_t exit_time = first_aircraft_leave(player);
-    for (const PlayerPosition& position : player_positions(player, scale)) {
+  const Json& players = replay.tree().at("p");
+  for (std::size_t index = 0; index < players.size(); ++index) {
+    const std::int64_t exit_time = first_aircraft_leave(players[index]);
+    for (const PlayerPosition& position : player_positions(replay, index, scale)) {
       if (position.time > exit_time) break;
       by_second[position.time].push_back(position);
     }
@@ -75,15 +76,15 @@ LinearFit linear_fit(const std::vector<std::pair<double, double>>& samples) {
   return {mean_value - slope * mean_time, slope};
 }
 
-std::vector<Json> collect_aircraft_path(const Json& replay, const std::string& match_id) {
-  const ReplaySchema schema = validate_schema(replay);
-  const std::string map_id = map_id_text(replay);
+std::vector<Json> collect_aircraft_path(const ReplayDocument& replay, const std::string& match_id) {
+  const ReplaySchema schema = validate_schema(replay.tree());
+  const std::string map_id = map_id_text(replay.tree());
   const double width = static_cast<double>(schema.width);
   const double height = static_cast<double>(schema.height);
 
   std::vector<std::pair<double, double>> x_samples;
   std::vector<std::pair<double, double>> y_samples;
-  for (auto& [second, positions] : pre_exit_positions(replay.at("p"), schema.scale)) {
+  for (auto& [second, positions] : pre_exit_positions(replay, schema.scale)) {
     std::vector<double> xs;
     std::vector<double> ys;
     for (const PlayerPosition& position : positions) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "collect_landings/aircraft_path.h"
 #include "collect_landings/landing_estimation.h"
@@ -57,18 +59,22 @@ ToolPaths tool_paths(const common::ParsedArgs& args, const fs::path& tool_folder
 }
 
 void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostream& out) {
-  std::string document = decode_document_text(paths.response);
-  std::optional<DecodedDocument> decoded = read_decoded_document(document);
-  // What the one pass leaves: the parser's own message, or the tree's writer.
-  if (!decoded || !decoded->tree.is_object())
-    decoded = DecodedDocument{parse_document(document), {}};
-  document = std::string();
-  const Json& replay = decoded->tree;
-  const ReplaySchema schema = validate_schema(replay);
-  if (decoded->file_text.empty())
-    decoded->file_text = common::to_file_text(replay, common::LineEnd::crlf);
-  write_output_file(paths.decoded, decoded->file_text);
-  decoded->file_text = std::string();
+  std::string compressed = compressed_document(paths.response);
+  std::optional<OutputFile> decoded_file(std::in_place, paths.decoded);
+  std::optional<ReplayDocument> read =
+      read_replay_document(compressed, [&](std::string_view piece) { decoded_file->write(piece); });
+  // What the one pass leaves: the inflation's or the parser's own message,
+  // or the tree's writer.
+  if (!read || !read->tree().is_object()) {
+    Json tree = parse_document(inflate_document(compressed));
+    decoded_file.emplace(paths.decoded);
+    decoded_file->write(common::to_file_text(tree, common::LineEnd::crlf));
+    read.emplace(std::move(tree));
+  }
+  compressed = std::string();
+  const ReplayDocument& replay = *read;
+  const ReplaySchema schema = validate_schema(replay.tree());
+  decoded_file->commit();
 
   const auto given_id = args.value("--match-id");
   const std::string match_id =
@@ -85,8 +91,8 @@ void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostrea
     return row.at("confidence") == CONFIDENCE_HIGH;
   });
   const auto low = static_cast<std::ptrdiff_t>(landings.size()) - high;
-  out << "버전: " << value_text(replay.at("o").at("v")) << "\n"
-      << "지도: " << map_id_text(replay) << " (" << schema.width << " x " << schema.height
+  out << "버전: " << value_text(replay.tree().at("o").at("v")) << "\n"
+      << "지도: " << map_id_text(replay.tree()) << " (" << schema.width << " x " << schema.height
       << " cm)\n"
       << "좌표 배율: " << general_number_text(schema.scale) << " cm\n"
       << "플레이어/착지 좌표: " << landings.size() << "개\n"

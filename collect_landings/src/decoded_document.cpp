@@ -1,6 +1,5 @@
 #include "decoded_document.h"
 
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
@@ -9,13 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
 #include "common/json_write.h"
 #include "common/utf8.h"
+#include "inflating_stream.h"
 
 namespace collect_landings {
 namespace {
@@ -62,9 +64,24 @@ void append_quoted(std::string& out, const char* text, std::size_t size) {
   out += '"';
 }
 
-bool is_integer_literal(std::string_view text) {
-  return text.find_first_of(".eE") == std::string_view::npos;
-}
+// Where a number literal has its point and whether it has an exponent, from
+// one look at each character.
+struct LiteralShape {
+  std::size_t point = std::string_view::npos;
+  bool exponent = false;
+
+  explicit LiteralShape(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '.') {
+        point = i;
+      } else if (text[i] == 'e' || text[i] == 'E') {
+        exponent = true;
+        return;
+      }
+    }
+  }
+  bool integer() const { return point == std::string_view::npos && !exponent; }
+};
 
 // common::format_double of a decimal literal without exponent and with at
 // most 15 significant digits, straight from its text: such a literal is the
@@ -72,11 +89,10 @@ bool is_integer_literal(std::string_view text) {
 // shortest form is its own digits without the zeros around them. Writes
 // nothing and answers false for any other literal, and where the exponent
 // form would be used.
-bool append_plain_decimal(std::string& out, std::string_view text) {
+bool append_plain_decimal(std::string& out, std::string_view text, const LiteralShape& shape) {
   std::size_t i = text[0] == '-' ? 1 : 0;
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos || text.find_first_of("eE") != std::string_view::npos)
-    return false;
+  const std::size_t point = shape.point;
+  if (point == std::string_view::npos || shape.exponent) return false;
   std::string_view whole = text.substr(i, point - i);
   std::string_view fraction = text.substr(point + 1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
@@ -108,15 +124,103 @@ bool append_plain_decimal(std::string& out, std::string_view text) {
   return true;
 }
 
-// Builds the tree as common::parse_json does and writes the file text.
+// A number literal as the tree's parser reads it.
+struct Number {
+  enum class Kind { whole, positive_whole, big, decimal } kind = Kind::decimal;
+  std::int64_t whole = 0;  // "-0" reads as 0
+  std::uint64_t positive_whole = 0;
+  double decimal = 0;  // also the value of a big integer
+
+  // As the analysis reads the value (replay_values' number_value).
+  double value() const {
+    switch (kind) {
+      case Kind::whole:
+        return static_cast<double>(whole);
+      case Kind::positive_whole:
+        return static_cast<double>(positive_whole);
+      default:
+        return decimal;
+    }
+  }
+};
+
+// A decimal literal without exponent whose digits, point left out, make a
+// whole number up to 2^53 and whose fraction has at most 22 digits: that
+// number and the power of ten are both exact doubles, so one division rounds
+// the literal's value correctly. Empty for any other literal.
+std::optional<double> exact_quotient(std::string_view text, std::size_t point) {
+  constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = text[0] == '-';
+  const std::size_t fraction_digits = text.size() - point - 1;
+  if (text.size() - negative > 17 || fraction_digits >= std::size(POWERS)) return std::nullopt;
+  std::uint64_t digits = 0;
+  for (std::size_t i = negative; i < text.size(); ++i) {
+    if (i != point) digits = digits * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  if (digits > (std::uint64_t{1} << 53)) return std::nullopt;
+  const double value = static_cast<double>(digits) / POWERS[fraction_digits];
+  return negative ? -value : value;
+}
+
+// strtod's reading: an underflow becomes zero or a subnormal, an overflow is
+// infinite. from_chars reads the same (correctly rounded) double, faster,
+// but leaves both to its caller.
+double decimal_value(std::string_view text) {
+  double value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (read.ec == std::errc() && read.ptr == text.data() + text.size()) return value;
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+// Reads the literal and writes its text as the tree's writer would write
+// the value read. False for a literal beyond the range of a double, which
+// the tree's parser refuses.
+bool read_number(std::string_view text, std::string& out, Number& number) {
+  const char* end = text.data() + text.size();
+  char buf[32];
+  const LiteralShape shape(text);
+  if (shape.integer()) {
+    if (text[0] == '-') {
+      if (const auto read = std::from_chars(text.data(), end, number.whole);
+          read.ec == std::errc() && read.ptr == end) {
+        number.kind = Number::Kind::whole;
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, number.whole).ptr);
+        return true;
+      }
+    } else if (const auto read = std::from_chars(text.data(), end, number.positive_whole);
+               read.ec == std::errc() && read.ptr == end) {
+      number.kind = Number::Kind::positive_whole;
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, number.positive_whole).ptr);
+      return true;
+    }
+    // Beyond 64 bits the digits as read.
+    number.kind = Number::Kind::big;
+    number.decimal = decimal_value(text);
+    out += text;
+    return true;
+  }
+  number.kind = Number::Kind::decimal;
+  const auto quotient = shape.exponent ? std::nullopt : exact_quotient(text, shape.point);
+  number.decimal = quotient ? *quotient : decimal_value(text);
+  if (!std::isfinite(number.decimal)) return false;
+  if (!append_plain_decimal(out, text, shape)) common::append_double(out, number.decimal);
+  return true;
+}
+
+// Builds the tree as common::parse_json does, with the position arrays taken
+// aside as ReplayDocument(common::Json) takes them, and writes the file text.
 class DocumentReader {
  public:
-  DocumentReader(common::Json& tree, std::size_t expected_size) : tree_(tree, false) {
-    out_.reserve(expected_size);
+  DocumentReader(common::Json& tree, const TextSink& write) : tree_(tree, false), write_(write) {
+    out_.reserve(CHUNK + CHUNK / 4);
   }
 
-  bool Null() { return tree_.null() && scalar("null"); }
-  bool Bool(bool value) { return tree_.boolean(value) && scalar(value ? "true" : "false"); }
+  bool Null() { return scalar("null") && (in_column() ? non_number() : tree_.null()); }
+  bool Bool(bool value) {
+    return scalar(value ? "true" : "false") && (in_column() ? non_number() : tree_.boolean(value));
+  }
   bool Int(int) { return false; }  // numbers arrive as text
   bool Uint(unsigned) { return false; }
   bool Int64(std::int64_t) { return false; }
@@ -124,42 +228,74 @@ class DocumentReader {
   bool Double(double) { return false; }
   bool RawNumber(const char* text, rapidjson::SizeType size, bool) {
     before_value();
-    return append_number(std::string_view(text, size));
+    Number number;
+    if (!read_number(std::string_view(text, size), out_, number)) return false;
+    flush_if_full();
+    if (in_column()) {
+      if (open_.back().role == Role::column) column_->values.push_back(number.value());
+      return true;
+    }
+    switch (number.kind) {
+      case Number::Kind::whole:
+        return tree_.number_integer(number.whole);
+      case Number::Kind::positive_whole:
+        return tree_.number_unsigned(number.positive_whole);
+      case Number::Kind::big: {
+        auto digits = common::make_big_integer({text, size}).get_binary();
+        return tree_.binary(digits);
+      }
+      case Number::Kind::decimal:
+        return tree_.number_float(number.decimal, NO_TEXT);
+    }
+    return false;
   }
   bool String(const char* text, rapidjson::SizeType size, bool) {
     // The tree's parser refuses a lone surrogate.
     if (common::has_encoded_surrogate({text, size})) return false;
-    std::string value(text, size);
-    if (!tree_.string(value)) return false;
     before_value();
     append_quoted(out_, text, size);
-    return true;
+    flush_if_full();
+    if (in_column()) return non_number();
+    std::string value(text, size);
+    return tree_.string(value);
   }
   bool Key(const char* text, rapidjson::SizeType size, bool) {
     if (common::has_encoded_surrogate({text, size})) return false;
     // The tree keeps one member per key: a repeated key is left to it.
     const std::string_view key(text, size);
     if (!open_.back().add_key(key)) return false;
-    std::string name(key);
-    if (!tree_.key(name)) return false;
     item_separator();
     new_line(open_.size());
     append_quoted(out_, text, size);
     out_ += ": ";
     after_key_ = true;
-    return true;
+    key_ = key.size() == 1 ? key[0] : '\0';
+    if (in_column()) return true;
+    std::string name(key);
+    return tree_.key(name);
   }
-  bool StartObject() { return tree_.start_object(UNKNOWN_SIZE) && open('{'); }
-  bool EndObject(rapidjson::SizeType members) { return tree_.end_object() && close('}', members); }
-  bool StartArray() { return tree_.start_array(UNKNOWN_SIZE) && open('['); }
-  bool EndArray(rapidjson::SizeType elements) { return tree_.end_array() && close(']', elements); }
+  bool StartObject() { return open('{', false); }
+  bool EndObject(rapidjson::SizeType members) { return close('}', members); }
+  bool StartArray() { return open('[', true); }
+  bool EndArray(rapidjson::SizeType elements) { return close(']', elements); }
 
-  std::string take() { return std::move(out_); }
+  // Hands on the rest of the text; the position arrays, one per player.
+  std::vector<PositionColumns> finish() {
+    write_(out_);
+    out_.clear();
+    return std::move(players_);
+  }
 
  private:
   static constexpr std::size_t UNKNOWN_SIZE = static_cast<std::size_t>(-1);
+  static constexpr std::size_t CHUNK = std::size_t{1} << 20;
+  inline static const std::string NO_TEXT;
+
+  // Where an array or object lies: the places a position array can be.
+  enum class Role { root, players, player, samples, column, in_column, other };
 
   struct Open {
+    Role role = Role::other;
     bool first = true;
     // Searched in turn while few, hashed beyond: an object of many members
     // costs no more than its members.
@@ -182,12 +318,54 @@ class DocumentReader {
     }
   };
 
+  bool in_column() const {
+    return !open_.empty() &&
+           (open_.back().role == Role::column || open_.back().role == Role::in_column);
+  }
+
+  // The role of an array or object about to open, from where it stands and
+  // the key it is the value of.
+  Role role_of(bool array) const {
+    if (open_.empty()) return array ? Role::other : Role::root;
+    switch (open_.back().role) {
+      case Role::root:
+        return array && key_ == 'p' ? Role::players : Role::other;
+      case Role::players:
+        return array ? Role::other : Role::player;
+      case Role::player:
+        return !array && key_ == 'p' ? Role::samples : Role::other;
+      case Role::samples:
+        return array && (key_ == 't' || key_ == 'x' || key_ == 'y') ? Role::column : Role::other;
+      case Role::column:
+      case Role::in_column:
+        return Role::in_column;
+      case Role::other:
+        break;
+    }
+    return Role::other;
+  }
+
+  // An element of a position array that is no number counts as 0.
+  bool non_number() {
+    if (open_.back().role != Role::column) return true;
+    if (column_->first_non_number == UNKNOWN_SIZE)
+      column_->first_non_number = column_->values.size();
+    column_->values.push_back(0.0);
+    return true;
+  }
+
+  std::optional<NumberColumn>& column_slot() {
+    PositionColumns& columns = players_.back();
+    return key_ == 't' ? columns.t : key_ == 'x' ? columns.x : columns.y;
+  }
+
   void item_separator() {
     Open& current = open_.back();
     if (!current.first) out_ += ',';
     current.first = false;
   }
   void before_value() {
+    if (!open_.empty() && open_.back().role == Role::players) players_.emplace_back();
     if (after_key_ || open_.empty()) {
       after_key_ = false;
       return;
@@ -196,84 +374,87 @@ class DocumentReader {
     new_line(open_.size());
   }
   void new_line(std::size_t depth) {
-    out_ += "\r\n";
-    out_.append(depth * 2, ' ');
+    // A line end and the indent of the deepest text read: one copy per line.
+    static const std::string LINE = "\r\n" + std::string(2 * common::MAX_JSON_DEPTH, ' ');
+    out_.append(LINE, 0, 2 + depth * 2);
+  }
+  void flush_if_full() {
+    if (out_.size() < CHUNK) return;
+    write_(out_);
+    out_.clear();
   }
   bool scalar(const char* text) {
     before_value();
     out_ += text;
     return true;
   }
-  bool open(char bracket) {
+  bool open(char bracket, bool array) {
+    const Role role = role_of(array);
+    if (role == Role::in_column && open_.back().role == Role::column) non_number();
     before_value();
     out_ += bracket;
-    open_.emplace_back();
-    return true;
+    Open& opened = open_.emplace_back();
+    opened.role = role;
+    if (open_.size() > common::MAX_JSON_DEPTH) return false;
+    if (role == Role::column) {
+      // An empty array holds its place in the tree.
+      column_ = &column_slot().emplace();
+      // The coordinates mostly follow the times, one for one, and players
+      // have about as many positions as the one before.
+      if (const auto& times = players_.back().t; times && column_ != &*times) {
+        column_->values.reserve(times->values.size());
+      } else {
+        column_->values.reserve(last_times_);
+      }
+      column_->first_non_number = UNKNOWN_SIZE;
+      return tree_.start_array(0) && tree_.end_array();
+    }
+    if (role == Role::in_column) return true;
+    return array ? tree_.start_array(UNKNOWN_SIZE) : tree_.start_object(UNKNOWN_SIZE);
   }
   bool close(char bracket, rapidjson::SizeType count) {
+    const Role role = open_.back().role;
     open_.pop_back();
     if (count != 0) new_line(open_.size());
     out_ += bracket;
-    return true;
-  }
-  bool append_number(std::string_view text) {
-    const char* end = text.data() + text.size();
-    char buf[32];
-    if (is_integer_literal(text)) {
-      // Within 64 bits the tree holds the value ("-0" reads as 0); beyond,
-      // the digits as read.
-      if (text[0] == '-') {
-        std::int64_t value = 0;
-        if (const auto read = std::from_chars(text.data(), end, value);
-            read.ec == std::errc() && read.ptr == end) {
-          out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-          return tree_.number_integer(value);
-        }
-      } else {
-        std::uint64_t value = 0;
-        if (const auto read = std::from_chars(text.data(), end, value);
-            read.ec == std::errc() && read.ptr == end) {
-          out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-          return tree_.number_unsigned(value);
-        }
-      }
-      out_ += text;
-      auto digits = common::make_big_integer(text).get_binary();
-      return tree_.binary(digits);
+    flush_if_full();
+    if (role == Role::column) {
+      if (column_->first_non_number == UNKNOWN_SIZE)
+        column_->first_non_number = column_->values.size();
+      if (const auto& times = players_.back().t; times && column_ == &*times)
+        last_times_ = times->values.size();
+      return true;
     }
-    // strtod as the tree's parser reads: an underflow becomes zero or a
-    // subnormal, an overflow is refused.
-    const std::string terminated(text);
-    const double value = std::strtod(terminated.c_str(), nullptr);
-    if (!std::isfinite(value)) return false;
-    if (!append_plain_decimal(out_, text)) out_ += common::format_double(value);
-    return tree_.number_float(value, terminated);
+    if (role == Role::in_column) return true;
+    return bracket == ']' ? tree_.end_array() : tree_.end_object();
   }
 
   nlohmann::detail::json_sax_dom_parser<common::Json> tree_;
+  const TextSink& write_;
   std::string out_;
   std::vector<Open> open_;
+  std::vector<PositionColumns> players_;
+  NumberColumn* column_ = nullptr;
+  std::size_t last_times_ = 0;  // positions of the last player's times
+  char key_ = '\0';             // the last key read, when it is one character long
   bool after_key_ = false;
 };
 
 }  // namespace
 
-std::optional<DecodedDocument> read_decoded_document(std::string_view document) {
-  rapidjson::MemoryStream stream(document.data(), document.size());
-  DecodedDocument decoded;
-  // The indented text is about twice the compact document.
-  DocumentReader reader_handler(decoded.tree, document.size() * 2);
+std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
+                                                   const TextSink& write) {
+  InflatingStream stream(compressed);
+  common::Json tree;
+  DocumentReader reader_handler(tree, write);
   rapidjson::Reader reader;
-  // Iterative: no recursion however deep the text nests. Encoding checked:
-  // invalid UTF-8 is refused as the tree's parser refuses it.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag |
-                             rapidjson::kParseValidateEncodingFlag |
-                             rapidjson::kParseNumbersAsStringsFlag;
-  if (!reader.Parse<flags>(stream, reader_handler)) return std::nullopt;
-  // The reader takes a zero byte for the end of the text.
-  if (stream.Tell() != document.size()) return std::nullopt;
-  decoded.file_text = reader_handler.take();
-  return decoded;
+  // Iterative: no recursion however deep the text nests. The encoding is
+  // checked as the text is inflated, faster than by the reader character by
+  // character.
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  if (!reader.Parse<flags>(stream, reader_handler) || !stream.finished()) return std::nullopt;
+  std::vector<PositionColumns> positions = reader_handler.finish();
+  return ReplayDocument(std::move(tree), std::move(positions));
 }
 
 }  // namespace collect_landings

@@ -1,25 +1,28 @@
 #pragma once
-// The replay document read in one pass over its text: the tree the analysis
-// reads, and the decoded document as the tool saves it (the same bytes as
-// common::to_file_text with CR LF line ends), without walking the tree again.
+// The replay document read in one pass over its text as a second thread
+// inflates it: the document as the analysis reads it, and the decoded
+// document as the tool saves it (the same bytes as common::to_file_text with
+// CR LF line ends), handed on piece by piece as it is read, so that neither a
+// tree of the whole document nor its whole text is ever held.
+#include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "common/json.h"
+#include "collect_landings/replay_document.h"
 
 namespace collect_landings {
 
-struct DecodedDocument {
-  common::Json tree;  // as common::parse_json builds it
-  std::string file_text;
-};
+using TextSink = std::function<void(std::string_view)>;
 
-// Empty when the text holds something this pass does not reproduce the way
-// common::parse_json and the tree's writer do (a repeated key, a number beyond
-// the range of a double) or does not accept (invalid JSON, a lone surrogate):
-// the caller then parses the text itself, for the tree or for the parser's
-// own message.
-std::optional<DecodedDocument> read_decoded_document(std::string_view document);
+// `compressed` is the gzip stream of the document. Empty when the stream
+// cannot be inflated, or when the text holds something this pass does not
+// reproduce the way common::parse_json and the tree's writer do (a repeated
+// key, a number beyond the range of a double) or does not accept (invalid
+// JSON or UTF-8, a lone surrogate, nesting deeper than
+// common::MAX_JSON_DEPTH): the caller then discards what `write` was given,
+// inflates and parses the text itself, for the tree or for the inflation's
+// or the parser's own message.
+std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
+                                                   const TextSink& write);
 
 }  // namespace collect_landings

@@ -68,10 +68,10 @@ LandingEstimate estimate_landing(const std::vector<PlayerPosition>& positions,
   return {nearest_position(positions, exit_time + 45), METHOD_TIME_FALLBACK, CONFIDENCE_LOW};
 }
 
-std::vector<Json> collect_landings(const Json& replay, const std::string& match_id) {
-  const ReplaySchema schema = validate_schema(replay);
-  const std::string map_id = map_id_text(replay);
-  const Json& players = replay.at("p");
+std::vector<Json> collect_landings(const ReplayDocument& replay, const std::string& match_id) {
+  const ReplaySchema schema = validate_schema(replay.tree());
+  const std::string map_id = map_id_text(replay.tree());
+  const Json& players = replay.tree().at("p");
   std::vector<Json> rows;
   rows.reserve(players.size());
   for (std::size_t index = 0; index < players.size(); ++index) {
@@ -87,7 +87,7 @@ std::vector<Json> collect_landings(const Json& replay, const std::string& match_
     try {
       if (player.is_object()) info = &optional_object(player, "i", "플레이어 정보(i)");
       exit_time = first_aircraft_leave(player);
-      landing = estimate_landing(player_positions(player, schema.scale), exit_time);
+      landing = estimate_landing(player_positions(replay, index, schema.scale), exit_time);
     } catch (const ReplayFormatError& e) {
       throw ReplayFormatError(label("player_" + std::to_string(index)) + ": " + e.what());
     }

@@ -275,12 +275,12 @@ std::string header(const std::string& match_id, const std::string& map_id, const
 
 }  // namespace
 
-std::string match_map_svg(const Json& replay, const std::string& match_id,
+std::string match_map_svg(const ReplayDocument& replay, const std::string& match_id,
                           const std::vector<Json>& landing_rows,
                           const std::vector<Json>& aircraft_rows) {
-  const ReplaySchema schema = validate_schema(replay);
+  const ReplaySchema schema = validate_schema(replay.tree());
   const Json movement_paths = collect_movement_paths(replay, match_id, landing_rows);
-  const std::string map_id = map_id_text(replay);
+  const std::string map_id = map_id_text(replay.tree());
   const MapFrame frame(schema.width, schema.height);
 
   std::vector<std::string> team_ids;
@@ -339,7 +339,7 @@ std::string match_map_svg(const Json& replay, const std::string& match_id,
   return out;
 }
 
-std::string match_map_svg(const Json& replay, const std::string& match_id) {
+std::string match_map_svg(const ReplayDocument& replay, const std::string& match_id) {
   try {
     const std::vector<Json> landings = collect_landings(replay, match_id);
     return match_map_svg(replay, match_id, landings, collect_aircraft_path(replay, match_id));

@@ -54,10 +54,10 @@ Json rounded_triple(const PlayerPosition& p) {
                 whole_centimetres(round_half_even(p.y_cm)));
 }
 
-Json player_entry(std::size_t index, const Json& player, const Json& row, double scale,
+Json player_entry(const ReplayDocument& replay, std::size_t index, const Json& row, double scale,
                   const Bounds& map) {
-  const Json& info = optional_object(player, "i", "플레이어 정보(i)");
-  const std::vector<PlayerPosition> positions = player_positions(player, scale);
+  const Json& info = optional_object(replay.tree().at("p")[index], "i", "플레이어 정보(i)");
+  const std::vector<PlayerPosition> positions = player_positions(replay, index, scale);
   const std::int64_t exit_time = row_number(row, "aircraft_exit_time_s");
   const std::int64_t landing_time = row_number(row, "landing_time_s");
   const std::int64_t landing_x = row_number(row, "x");
@@ -100,26 +100,26 @@ Json player_entry(std::size_t index, const Json& player, const Json& row, double
 
 }  // namespace
 
-Json collect_movement_paths(const Json& replay, const std::string& match_id,
+Json collect_movement_paths(const ReplayDocument& replay, const std::string& match_id,
                             const std::vector<Json>& landing_rows) {
-  const ReplaySchema schema = validate_schema(replay);
+  const ReplaySchema schema = validate_schema(replay.tree());
   std::map<std::int64_t, const Json*> rows_by_player;
   for (const Json& row : landing_rows) rows_by_player[row_number(row, "player_index")] = &row;
 
   Json document = Json::object();
   document["version"] = MOVEMENT_PATHS_VERSION;
   document["match_id"] = match_id;
-  document["map_id"] = map_id_text(replay);
+  document["map_id"] = map_id_text(replay.tree());
   document["map_width_cm"] = schema.width;
   document["map_height_cm"] = schema.height;
   document["position_note"] = MOVEMENT_PATHS_NOTE;
   Json players = Json::array();
   const Bounds map{static_cast<double>(schema.width), static_cast<double>(schema.height)};
-  const Json& replay_players = replay.at("p");
+  const Json& replay_players = replay.tree().at("p");
   for (std::size_t index = 0; index < replay_players.size(); ++index) {
     const auto row = rows_by_player.find(static_cast<std::int64_t>(index));
     if (row == rows_by_player.end()) continue;
-    players.push_back(player_entry(index, replay_players[index], *row->second, schema.scale, map));
+    players.push_back(player_entry(replay, index, *row->second, schema.scale, map));
   }
   document["players"] = std::move(players);
   return document;

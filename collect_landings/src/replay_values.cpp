@@ -44,7 +44,11 @@ double number_value(const Json& value, std::string_view what) {
 
 std::optional<std::int64_t> truncated_whole(const Json& value) {
   if (!common::is_number(value)) return std::nullopt;
-  const double whole = std::trunc(number_value(value, ""));
+  return truncated_whole(number_value(value, ""));
+}
+
+std::optional<std::int64_t> truncated_whole(double value) {
+  const double whole = std::trunc(value);
   if (!(std::fabs(whole) <= MAX_WHOLE)) return std::nullopt;
   // Whole numbers up to 2^53 pass through the double exactly.
   return static_cast<std::int64_t>(whole);

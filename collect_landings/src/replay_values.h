@@ -22,6 +22,7 @@ const common::Json& optional_array(const common::Json& object, const char* key,
 // A JSON number truncated toward zero; empty for anything else and for
 // magnitudes beyond 2^53, so that sums and differences of times cannot overflow.
 std::optional<std::int64_t> truncated_whole(const common::Json& value);
+std::optional<std::int64_t> truncated_whole(double value);
 
 // truncated_whole of a time; fails with a ReplayFormatError naming `what`.
 std::int64_t whole_seconds(const common::Json& value, std::string_view what);

@@ -8,6 +8,7 @@
 #include "common/base64.h"
 #include "common/errors.h"
 #include "common/gzip.h"
+#include "common/top_level_members.h"
 #include "platform/utf8_path.h"
 
 namespace collect_landings {
@@ -15,7 +16,14 @@ namespace {
 
 using common::Json;
 
-Json read_response(const std::filesystem::path& path) {
+[[noreturn]] void not_an_object() {
+  throw common::ValidationError("리플레이 응답의 최상위 값이 JSON 객체가 아닙니다.");
+}
+
+[[noreturn]] void no_replay_data() { throw ReplayFormatError("replayData 문자열이 없습니다."); }
+
+// The response's "replayData" string, still encoded.
+std::string replay_data(const std::filesystem::path& path) {
   std::string text;
   try {
     text = common::read_file(path);
@@ -23,11 +31,24 @@ Json read_response(const std::filesystem::path& path) {
     throw common::IoError(std::string(e.what()) + " " + platform::path_to_utf8(path));
   }
   // The saved response is read as it is: a byte-order mark fails the parse.
-  Json response = common::parse_json(text);
-  if (!response.is_object()) {
-    throw common::ValidationError("리플레이 응답의 최상위 값이 JSON 객체가 아닙니다.");
+  // Text nested deeper than the parser allows is left to it, for its message.
+  if (auto read = common::read_top_level_members(text, {"replayData"});
+      read && read->deepest <= common::MAX_JSON_DEPTH) {
+    if (read->root != common::JsonKind::object) not_an_object();
+    const auto data = read->members.find("replayData");
+    if (data == read->members.end() || data->second.kind != common::JsonKind::string ||
+        data->second.string_value.empty()) {
+      no_replay_data();
+    }
+    return std::move(data->second.string_value);
   }
-  return response;
+  const Json response = common::parse_json(text);
+  if (!response.is_object()) not_an_object();
+  const auto data = response.find("replayData");
+  if (data == response.end() || !data->is_string() || data->get_ref<const std::string&>().empty()) {
+    no_replay_data();
+  }
+  return data->get<std::string>();
 }
 
 // Decoder, decompressor and parser failures alike (validation, I/O and
@@ -38,20 +59,25 @@ ReplayFormatError decoding_failure(const std::runtime_error& e) {
 
 }  // namespace
 
-std::string decode_document_text(const std::filesystem::path& path) {
-  const Json response = read_response(path);
-  const auto replay_data = response.find("replayData");
-  if (replay_data == response.end() || !replay_data->is_string() ||
-      replay_data->get_ref<const std::string&>().empty()) {
-    throw ReplayFormatError("replayData 문자열이 없습니다.");
-  }
+std::string compressed_document(const std::filesystem::path& path) {
+  const std::string encoded = replay_data(path);
   try {
-    const std::string compressed =
-        common::base64_decode_strict(replay_data->get_ref<const std::string&>());
+    return common::base64_decode_strict(encoded);
+  } catch (const std::runtime_error& e) {
+    throw decoding_failure(e);
+  }
+}
+
+std::string inflate_document(std::string_view compressed) {
+  try {
     return common::gunzip(compressed, std::numeric_limits<std::size_t>::max());
   } catch (const std::runtime_error& e) {
     throw decoding_failure(e);
   }
+}
+
+std::string decode_document_text(const std::filesystem::path& path) {
+  return inflate_document(compressed_document(path));
 }
 
 Json parse_document(std::string_view text) {

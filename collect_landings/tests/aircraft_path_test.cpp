@@ -15,7 +15,7 @@ using testing::Sample;
 
 void expect_failure(const Json& replay, const char* message) {
   try {
-    collect_aircraft_path(replay, "match.a");
+    collect_aircraft_path(ReplayDocument(replay), "match.a");
     ADD_FAILURE() << message;
   } catch (const ReplayFormatError& e) {
     EXPECT_STREQ(e.what(), message);
@@ -65,7 +65,8 @@ TEST(LinearFit, FailsWithTooFewOrIdenticalTimes) {
 TEST(CollectAircraftPath, SamplesTheLineBetweenItsMapCrossingsAt101Times) {
   // x = 10 (t - 10): the line enters at t = 10 and leaves at t = 110.
   const auto rows = collect_aircraft_path(
-      replay_of_samples({{20, 100, 500}, {30, 200, 500}, {40, 300, 500}}), "match.path");
+      ReplayDocument(replay_of_samples({{20, 100, 500}, {30, 200, 500}, {40, 300, 500}})),
+      "match.path");
   ASSERT_EQ(rows.size(), 101u);
   for (int r = 0; r <= 100; ++r) EXPECT_EQ(rows[r]["route_index"], r);
   EXPECT_EQ(
@@ -79,8 +80,8 @@ TEST(CollectAircraftPath, SamplesTheLineBetweenItsMapCrossingsAt101Times) {
 TEST(CollectAircraftPath, TimesRoundToMillisecondsHalvesToEven) {
   // x = 160 t crosses at 0 and 6.25 s: rows 1 and 3 lie exactly on 0.0625
   // and 0.1875.
-  const auto rows =
-      collect_aircraft_path(replay_of_samples({{1, 160, 500}, {2, 320, 500}, {3, 480, 500}}));
+  const auto rows = collect_aircraft_path(
+      ReplayDocument(replay_of_samples({{1, 160, 500}, {2, 320, 500}, {3, 480, 500}})));
   expect_row(rows[1], 1, 0.062, 10, 500);
   expect_row(rows[3], 3, 0.188, 30, 500);
   expect_row(rows[100], 100, 6.25, 1000, 500);
@@ -103,7 +104,7 @@ TEST(CollectAircraftPath, MediansPerSecondOfEveryPlayerBeforeTheExit) {
   const auto even = players_off_the_line({-50.0, 50.0});
   const auto odd = players_off_the_line({-100.0, 0.0, 300.0});
   for (const auto& players : {even, odd}) {
-    const auto rows = collect_aircraft_path(make_replay(players));
+    const auto rows = collect_aircraft_path(ReplayDocument(make_replay(players)));
     expect_row(rows[0], 0, 10.0, 0, 500);
     expect_row(rows[50], 50, 15.0, 500, 500);
     expect_row(rows[100], 100, 20.0, 1000, 500);
@@ -116,25 +117,25 @@ TEST(CollectAircraftPath, APlayersPositionsCountUntilTheFirstOneAfterTheExit) {
   const std::vector<Json> players = {
       jumping_player(20, {{10, 0, 500}, {20, 100, 500}, {30, 900, 0}, {15, 900, 0}}),
       jumping_player(25, {{25, 150, 500}, {26, 800, 800}})};
-  const auto rows = collect_aircraft_path(make_replay(players));
+  const auto rows = collect_aircraft_path(ReplayDocument(make_replay(players)));
   expect_row(rows[0], 0, 10.0, 0, 500);
   expect_row(rows[100], 100, 110.0, 1000, 500);
 }
 
 TEST(CollectAircraftPath, ALineThroughACornerKeepsBothCoincidingCrossings) {
-  const auto rows =
-      collect_aircraft_path(replay_of_samples({{20, 100, 100}, {30, 200, 200}, {40, 300, 300}}));
+  const auto rows = collect_aircraft_path(
+      ReplayDocument(replay_of_samples({{20, 100, 100}, {30, 200, 200}, {40, 300, 300}})));
   expect_row(rows[0], 0, 10.0, 0, 0);
   expect_row(rows[100], 100, 110.0, 1000, 1000);
 }
 
 TEST(CollectAircraftPath, AConstantCoordinateMayLieOneCentimetreOffTheMap) {
-  const auto rows =
-      collect_aircraft_path(replay_of_samples({{20, -1, 100}, {30, -1, 200}, {40, -1, 300}}));
+  const auto rows = collect_aircraft_path(
+      ReplayDocument(replay_of_samples({{20, -1, 100}, {30, -1, 200}, {40, -1, 300}})));
   expect_row(rows[0], 0, 10.0, -1, 0);
   expect_row(rows[100], 100, 110.0, -1, 1000);
-  const auto high =
-      collect_aircraft_path(replay_of_samples({{20, 100, 1001}, {30, 200, 1001}, {40, 300, 1001}}));
+  const auto high = collect_aircraft_path(
+      ReplayDocument(replay_of_samples({{20, 100, 1001}, {30, 200, 1001}, {40, 300, 1001}})));
   expect_row(high[100], 100, 110.0, 1000, 1001);
 }
 

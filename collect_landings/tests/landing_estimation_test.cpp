@@ -153,7 +153,7 @@ TEST(CollectLandings, RoundsHalvesToEvenAndKeepsBothMapEdges) {
   } cases[] = {{-0.4, 0}, {-0.5, 0},      {12.5, 12},    {13.5, 14},
                {0.0, 0},  {1000.0, 1000}, {1000.5, 1000}};
   for (const auto& c : cases) {
-    const auto rows = collect_landings(replay_landing_at(c.x_cm, 999.5), "match.a");
+    const auto rows = collect_landings(ReplayDocument(replay_landing_at(c.x_cm, 999.5)), "match.a");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3]["x"], c.x) << c.x_cm;
     EXPECT_EQ(rows[3]["y"], 1000) << c.x_cm;
@@ -180,7 +180,7 @@ TEST(CollectLandings, FailureMessagesLabelThePlayer) {
   };
   for (const auto& c : cases) {
     try {
-      collect_landings(c.replay, "match.a");
+      collect_landings(ReplayDocument(c.replay), "match.a");
       ADD_FAILURE() << c.message;
     } catch (const ReplayFormatError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -192,7 +192,7 @@ TEST(CollectLandings, RowsCarryInfoAndMapAsGiven) {
   const Json info = {{"n", "김철수"}, {"c", "CLAN"}, {"t", 7}};
   const std::vector<Json> players = {jumping_player(10, {{0, 100, 200}}, info),
                                      jumping_player(10.9, {{55, 3, 4}})};
-  const auto rows = collect_landings(make_replay(players, 2.0), "match.xyz");
+  const auto rows = collect_landings(ReplayDocument(make_replay(players, 2.0)), "match.xyz");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(
       rows[0].dump(),
@@ -204,7 +204,8 @@ TEST(CollectLandings, RowsCarryInfoAndMapAsGiven) {
   EXPECT_EQ(rows[1]["team_id"], "");
   EXPECT_EQ(rows[1]["aircraft_exit_time_s"], 10);
 
-  const auto unknown = collect_landings(make_replay(players, 1.0, 1000, 1000, nullptr), "m");
+  const auto unknown =
+      collect_landings(ReplayDocument(make_replay(players, 1.0, 1000, 1000, nullptr)), "m");
   EXPECT_EQ(unknown[0]["map_id"], "unknown");
 }
 
@@ -212,7 +213,7 @@ TEST(CollectLandings, SchemaFailuresPassThroughUnchanged) {
   Json replay = make_replay({});
   replay["p"] = Json::object();
   try {
-    collect_landings(replay, "match.a");
+    collect_landings(ReplayDocument(replay), "match.a");
     ADD_FAILURE();
   } catch (const ReplayFormatError& e) {
     EXPECT_STREQ(e.what(), "p(플레이어)가 배열이 아닙니다.");

@@ -69,8 +69,8 @@ std::string group(const std::string& svg, const std::string& id) {
 
 TEST(MatchMap, OneLandingMarkPerRowAtTheRowsMetres) {
   const Json replay = squad_replay();
-  const std::vector<Json> rows = collect_landings(replay, "match.m");
-  const std::string svg = match_map_svg(replay, "match.m");
+  const std::vector<Json> rows = collect_landings(ReplayDocument(replay), "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(replay), "match.m");
 
   const auto marks = landing_marks(svg);
   ASSERT_EQ(marks.size(), rows.size());
@@ -88,7 +88,7 @@ TEST(MatchMap, OneLandingMarkPerRowAtTheRowsMetres) {
 }
 
 TEST(MatchMap, ConfidenceIsSolidOrHollowInTheTeamsColour) {
-  const std::string svg = match_map_svg(squad_replay(), "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(squad_replay()), "match.m");
   static const std::regex mark(
       R"re(<circle class="landing (high|low)" data-player-index="(\d)" [^>]* fill="([^"]+)" stroke="([^"]+)")re");
   std::map<std::string, std::pair<std::string, std::string>> paint;
@@ -107,8 +107,8 @@ TEST(MatchMap, ConfidenceIsSolidOrHollowInTheTeamsColour) {
 
 TEST(MatchMap, AircraftLineRunsThroughEveryRowFromFirstToLast) {
   const Json replay = squad_replay();
-  const std::vector<Json> aircraft = collect_aircraft_path(replay, "match.m");
-  const std::string svg = match_map_svg(replay, "match.m");
+  const std::vector<Json> aircraft = collect_aircraft_path(ReplayDocument(replay), "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(replay), "match.m");
   std::smatch found;
   ASSERT_TRUE(
       std::regex_search(svg, found, std::regex(R"re(id="aircraft-path"[^>]* points="([^"]+)")re")));
@@ -127,7 +127,7 @@ TEST(MatchMap, AircraftLineRunsThroughEveryRowFromFirstToLast) {
 }
 
 TEST(MatchMap, TitleLegendAndKilometreGrid) {
-  const std::string svg = match_map_svg(squad_replay(), "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(squad_replay()), "match.m");
   EXPECT_NE(svg.find(">착지 지도 · Erangel_Main</text>"), std::string::npos);
   EXPECT_NE(svg.find(">경기 match.m</text>"), std::string::npos);
   EXPECT_NE(svg.find(">플레이어 4명 · 지도 3.5 x 3.5 km</text>"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(MatchMap, TitleLegendAndKilometreGrid) {
 }
 
 TEST(MatchMap, HoverTitlesCarryTheNameAndTheRowsFigures) {
-  const std::string svg = match_map_svg(squad_replay(), "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(squad_replay()), "match.m");
   const std::string title =
       "<title>선수0\n팀 0 · 플레이어 번호 0\n점프 40초 · x 30000 · y 50000 cm\n"
       "착지 53초 · x 30050 · y 54201 cm\n추정 sustained_ground_speed · 신뢰도 high</title>";
@@ -157,7 +157,7 @@ TEST(MatchMap, HoverTitlesCarryTheNameAndTheRowsFigures) {
 
 TEST(MatchMap, NamesFromTheReplayAreEscaped) {
   const std::string name = "<script>alert(\"&\")</script>\x01";
-  const std::string svg = match_map_svg(squad_replay(name), "match.<m>&");
+  const std::string svg = match_map_svg(ReplayDocument(squad_replay(name)), "match.<m>&");
   EXPECT_EQ(svg.find("<script"), std::string::npos);
   EXPECT_EQ(svg.find('\x01'), std::string::npos);
   EXPECT_NE(svg.find("<title>&lt;script&gt;alert(&quot;&amp;&quot;)&lt;/script&gt;\uFFFD\n"),
@@ -167,29 +167,31 @@ TEST(MatchMap, NamesFromTheReplayAreEscaped) {
 
 TEST(MatchMap, TheToolsRowsAndTheReplayAloneDrawTheSamePicture) {
   const Json replay = squad_replay();
-  EXPECT_EQ(match_map_svg(replay, "match.m", collect_landings(replay, "match.m"),
-                          collect_aircraft_path(replay, "match.m")),
-            match_map_svg(replay, "match.m"));
+  const ReplayDocument document(replay);
+  EXPECT_EQ(match_map_svg(document, "match.m", collect_landings(document, "match.m"),
+                          collect_aircraft_path(document, "match.m")),
+            match_map_svg(document, "match.m"));
 }
 
 TEST(MatchMap, AReplayThatCannotBeAnalysedFailsWithAKoreanMessage) {
   Json replay = squad_replay();
   replay["p"][1]["v"] = {{"t", Json::array()}, {"e", Json::array()}};
   try {
-    match_map_svg(replay, "match.m");
+    match_map_svg(ReplayDocument(replay), "match.m");
     FAIL() << "no failure";
   } catch (const ReplayFormatError& e) {
     EXPECT_STREQ(e.what(), "착지 지도를 그릴 수 없습니다: 선수1: 수송기 Leave 이벤트가 없습니다.");
   }
   replay["p"] = Json::array();
-  EXPECT_THROW(match_map_svg(replay, "match.m"), ReplayFormatError) << "no aircraft samples";
+  EXPECT_THROW(match_map_svg(ReplayDocument(replay), "match.m"), ReplayFormatError)
+      << "no aircraft samples";
 }
 
 TEST(MatchMap, AHugeMapGetsACoarserGrid) {
   Json replay = squad_replay();
   replay["t"]["w"] = 1000000000000000;  // 10^10 km
   replay["t"]["h"] = 1000000000000000;
-  const std::string svg = match_map_svg(replay, "match.m");
+  const std::string svg = match_map_svg(ReplayDocument(replay), "match.m");
   EXPECT_EQ(count(group(svg, "grid"), "<line "), 18u);
   EXPECT_NE(svg.find(">격자 간격 1e+09 km</text>"), std::string::npos);
 }

@@ -28,8 +28,8 @@ TEST(MovementPaths, DocumentAndPlayerEntry) {
   const Json player = jumping_player(
       100, {{90, -5, 10}, {101, 20.5, 30.5}, {110, 2000, 40}, {120, 50, 60}, {130, 70, 80}},
       {{"n", "Kim"}, {"t", 3}});
-  const Json document =
-      collect_movement_paths(make_replay({player}), "match.m", {landing_row(0, 100, 120, 50, 60)});
+  const Json document = collect_movement_paths(ReplayDocument(make_replay({player})), "match.m",
+                                               {landing_row(0, 100, 120, 50, 60)});
   EXPECT_EQ(
       document.dump(),
       R"({"version":2,"match_id":"match.m","map_id":"Erangel_Main","map_width_cm":1000,)"
@@ -44,10 +44,10 @@ TEST(MovementPaths, DocumentAndPlayerEntry) {
 
 TEST(MovementPaths, PlayersWithoutARowAreLeftOutAndReplayOrderHolds) {
   const std::vector<Json> players(3, jumping_player(0, {{0, 1, 1}}));
-  const Json document =
-      collect_movement_paths(make_replay(players, 1.0, 1000, 1000, nullptr), "match.m",
-                             {landing_row(2, 0, 0, 1, 1), landing_row(0, 0, 0, 9, 9),
-                              landing_row("0", "0", "0", "1", "+1")});
+  const Json document = collect_movement_paths(
+      ReplayDocument(make_replay(players, 1.0, 1000, 1000, nullptr)), "match.m",
+      {landing_row(2, 0, 0, 1, 1), landing_row(0, 0, 0, 9, 9),
+       landing_row("0", "0", "0", "1", "+1")});
   ASSERT_EQ(document["players"].size(), 2u);
   EXPECT_EQ(document["players"][0]["player_index"], 0);
   EXPECT_EQ(document["players"][0]["landing"]["x_cm"], 1) << "the later row for a player wins";
@@ -61,7 +61,7 @@ TEST(MovementPaths, FallbacksWhenNoPositionLiesOnTheMap) {
   // Between exit and landing everything is off the map; after the landing too.
   const Json player =
       jumping_player(100, {{98, -10.5, 5}, {102, -10, 5}, {110, 1001, 5}, {125, 5, -3}});
-  const Json entry = collect_movement_paths(make_replay({player}), "m",
+  const Json entry = collect_movement_paths(ReplayDocument(make_replay({player})), "m",
                                             {landing_row(0, 100.7, 120, 7, 8)})["players"][0];
   EXPECT_EQ(entry["jump"]["time_s"], 100);
   EXPECT_EQ(entry["jump"]["x_cm"], -10)
@@ -72,7 +72,7 @@ TEST(MovementPaths, FallbacksWhenNoPositionLiesOnTheMap) {
 
 TEST(MovementPaths, InfoTeamWinsOverTheRowEvenWhenNull) {
   const Json player = jumping_player(0, {{0, 1, 1}}, {{"t", nullptr}});
-  const Json entry = collect_movement_paths(make_replay({player}), "m",
+  const Json entry = collect_movement_paths(ReplayDocument(make_replay({player})), "m",
                                             {landing_row(0, 0, 0, 1, 1)})["players"][0];
   EXPECT_TRUE(entry["team_id"].is_null());
 }
@@ -92,7 +92,7 @@ TEST(MovementPaths, BadLandingRowsFail) {
   };
   for (const auto& c : cases) {
     try {
-      collect_movement_paths(replay, "m", {c.row});
+      collect_movement_paths(ReplayDocument(replay), "m", {c.row});
       ADD_FAILURE() << c.message;
     } catch (const ReplayFormatError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -101,7 +101,7 @@ TEST(MovementPaths, BadLandingRowsFail) {
   Json bad_positions = replay;
   bad_positions["p"][0]["p"]["x"] = Json::array();
   try {
-    collect_movement_paths(bad_positions, "m", {landing_row(0, 0, 0, 1, 1)});
+    collect_movement_paths(ReplayDocument(bad_positions), "m", {landing_row(0, 0, 0, 1, 1)});
     ADD_FAILURE();
   } catch (const ReplayFormatError& e) {
     EXPECT_STREQ(e.what(), "positions의 t/x/y 길이가 다르거나 비어 있습니다.");

@@ -53,10 +53,16 @@ TEST(FirstAircraftLeave, FailsWithoutALeaveOrWithUnequalArrays) {
   }
 }
 
+// The positions of a replay with this one player.
+std::vector<PlayerPosition> positions_of(const char* player, double scale) {
+  Json replay = Json::object();
+  replay["p"] = Json::array({parse_json(player)});
+  return player_positions(ReplayDocument(replay), 0, scale);
+}
+
 TEST(PlayerPositions, ScalesCoordinatesAndKeepsReplayOrder) {
-  const Json player =
-      parse_json(R"({"p": {"t": [10.9, 5, -1.5], "x": [1, 2.5, 3], "y": [4, 5, -6]}})");
-  const auto positions = player_positions(player, 40.0);
+  const auto positions =
+      positions_of(R"({"p": {"t": [10.9, 5, -1.5], "x": [1, 2.5, 3], "y": [4, 5, -6]}})", 40.0);
   ASSERT_EQ(positions.size(), 3u);
   EXPECT_EQ(positions[0].time, 10);
   EXPECT_EQ(positions[1].time, 5);
@@ -75,14 +81,44 @@ TEST(PlayerPositions, FailsOnUnequalOrEmptyArrays) {
   };
   for (const char* player : players) {
     try {
-      player_positions(parse_json(player), 1.0);
+      positions_of(player, 1.0);
       ADD_FAILURE() << player;
     } catch (const ReplayFormatError& e) {
       EXPECT_STREQ(e.what(), "positions의 t/x/y 길이가 다르거나 비어 있습니다.") << player;
     }
   }
-  EXPECT_THROW(player_positions(parse_json(R"({"p": {"t": [1], "x": [null], "y": [1]}})"), 1.0),
-               ReplayFormatError);
+}
+
+TEST(PlayerPositions, TheFirstBadValueNamesTheFailure) {
+  const struct {
+    const char* player;
+    const char* message;
+  } cases[] = {
+      {R"({"p": {"t": [1], "x": [null], "y": [1]}})", "positions에 숫자가 아닌 값이 있습니다."},
+      {R"({"p": {"t": [1, 2], "x": [1, 2], "y": [1, [2]]}})",
+       "positions에 숫자가 아닌 값이 있습니다."},
+      {R"({"p": {"t": [1, "2"], "x": [1, null], "y": [1, 2]}})",
+       "positions의 시간 값이 올바르지 않습니다."},
+      {R"({"p": {"t": [1, 1e300], "x": [1, 2], "y": [1, 2]}})",
+       "positions의 시간 값이 올바르지 않습니다."},
+      {R"({"p": {"t": [1, 2], "x": [true, 2], "y": [1, 2]}})",
+       "positions에 숫자가 아닌 값이 있습니다."},
+      {R"({"p": {"t": 5, "x": [1], "y": [1]}})", "positions 형식이 올바르지 않습니다."},
+      {R"({"p": [1]})", "positions 형식이 올바르지 않습니다."},
+  };
+  for (const auto& c : cases) {
+    try {
+      positions_of(c.player, 1.0);
+      ADD_FAILURE() << c.player;
+    } catch (const ReplayFormatError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.player;
+    }
+  }
+  // Whole numbers of any size are numbers.
+  EXPECT_EQ(
+      positions_of(R"({"p": {"t": [7], "x": [123456789012345678901234567890], "y": [-0]}})", 1.0)[0]
+          .x_cm,
+      1.2345678901234568e29);
 }
 
 TEST(NearestPosition, SmallestDifferenceFirstInListOnATie) {

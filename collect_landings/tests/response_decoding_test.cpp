@@ -75,8 +75,11 @@ TEST(DecodeResponse, ReadingAndParsingFailuresAreNotReplayFormatErrors) {
   ScratchDir dir;
   EXPECT_THROW(decode_response(dir / "missing.json"), common::IoError);
   const std::string good = response_text(encoded(R"({"o": 1})"));
+  // Nested deeper than the parser allows, beside a good replayData.
+  const std::string deep =
+      R"({"deep": )" + std::string(65, '[') + std::string(65, ']') + ", " + good.substr(1);
   for (const std::string& text :
-       {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]")}) {
+       {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]"), deep}) {
     write_bytes(dir / "r.json", text);
     try {
       decode_response(dir / "r.json");

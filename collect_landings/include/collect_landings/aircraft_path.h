@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "collect_landings/replay_document.h"
 #include "common/json.h"
 
 namespace collect_landings {
@@ -26,7 +27,7 @@ LinearFit linear_fit(const std::vector<std::pair<double, double>>& samples);
 
 // 101 rows, route_index 0 to 100: objects with the keys match_id, map_id,
 // route_index, time_s_estimate, x, y, source.
-std::vector<common::Json> collect_aircraft_path(const common::Json& replay,
+std::vector<common::Json> collect_aircraft_path(const ReplayDocument& replay,
                                                 const std::string& match_id = "unknown");
 
 }  // namespace collect_landings

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collect_landings/player_samples.h"
+#include "collect_landings/replay_document.h"
 #include "common/json.h"
 
 namespace collect_landings {
@@ -40,6 +41,7 @@ LandingEstimate estimate_landing(const std::vector<PlayerPosition>& positions,
 // match_id, map_id, player_index, player_name, clan_tag, team_id,
 // aircraft_exit_time_s, landing_time_s, x, y, method, confidence. The first
 // player that fails fails the whole replay.
-std::vector<common::Json> collect_landings(const common::Json& replay, const std::string& match_id);
+std::vector<common::Json> collect_landings(const ReplayDocument& replay,
+                                           const std::string& match_id);
 
 }  // namespace collect_landings

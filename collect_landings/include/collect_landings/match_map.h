@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collect_landings/replay_document.h"
 #include "common/json.h"
 
 namespace collect_landings {
@@ -17,13 +18,13 @@ inline constexpr std::string_view MATCH_MAP_FAILURE = "착지 지도를 그릴 �
 // Draws `replay` from rows already derived from it: `landing_rows` as
 // collect_landings gives them and `aircraft_rows` as collect_aircraft_path
 // does; the drop paths come from collect_movement_paths. Fails as that does.
-std::string match_map_svg(const common::Json& replay, const std::string& match_id,
+std::string match_map_svg(const ReplayDocument& replay, const std::string& match_id,
                           const std::vector<common::Json>& landing_rows,
                           const std::vector<common::Json>& aircraft_rows);
 
 // Analyses a decoded replay document and draws it. A replay that cannot be
 // analysed fails with a ReplayFormatError: MATCH_MAP_FAILURE followed by the
 // analysis's own message.
-std::string match_map_svg(const common::Json& replay, const std::string& match_id);
+std::string match_map_svg(const ReplayDocument& replay, const std::string& match_id);
 
 }  // namespace collect_landings

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collect_landings/replay_document.h"
 #include "common/json.h"
 
 namespace collect_landings {
@@ -21,7 +22,7 @@ inline constexpr std::string_view JUMP_METHOD = "nearest_position_to_aircraft_le
 // `landing_rows` as collect_landings gives them; numeric fields may also be
 // decimal whole numbers as text (rows read back from a CSV). When two rows
 // name the same player, the later one counts.
-common::Json collect_movement_paths(const common::Json& replay, const std::string& match_id,
+common::Json collect_movement_paths(const ReplayDocument& replay, const std::string& match_id,
                                     const std::vector<common::Json>& landing_rows);
 
 }  // namespace collect_landings

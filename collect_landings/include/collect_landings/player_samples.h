@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collect_landings/replay_document.h"
 #include "common/json.h"
 
 namespace collect_landings {
@@ -22,9 +23,11 @@ struct PlayerPosition {
 // truncated toward zero.
 std::int64_t first_aircraft_leave(const common::Json& player);
 
-// The player's positions in replay order, neither sorted nor filtered, with
-// coordinates multiplied by the scale (centimetres per position unit).
-std::vector<PlayerPosition> player_positions(const common::Json& player, double scale_cm);
+// The positions of the player at `index` of the replay's "p", in replay
+// order, neither sorted nor filtered, with coordinates multiplied by the scale
+// (centimetres per position unit).
+std::vector<PlayerPosition> player_positions(const ReplayDocument& replay, std::size_t index,
+                                             double scale_cm);
 
 // The first position whose time is nearest to `time`; `positions` must not be
 // empty.

@@ -16,7 +16,10 @@ namespace collect_landings {
 // it with a ReplayFormatError.
 common::Json decode_response(const std::filesystem::path& path);
 
-// The two steps of decode_response: the document's text, and its parse.
+// The steps of decode_response: the document's text, still compressed and
+// inflated, and its parse.
+std::string compressed_document(const std::filesystem::path& path);
+std::string inflate_document(std::string_view compressed);
 std::string decode_document_text(const std::filesystem::path& path);
 common::Json parse_document(std::string_view text);
 

@@ -22,7 +22,8 @@ namespace {
 // of the wrong kind included) would otherwise leave the page without reply.
 std::string drawn(std::string_view raw, const std::string& match_id) {
   try {
-    return collect_landings::match_map_svg(replay_document(raw), match_id);
+    return collect_landings::match_map_svg(collect_landings::ReplayDocument(replay_document(raw)),
+                                           match_id);
   } catch (const collect_landings::ReplayFormatError&) {
     throw;  // says so already
   } catch (const common::ExpectedError& e) {
