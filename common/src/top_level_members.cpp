@@ -10,10 +10,11 @@
 namespace common {
 namespace {
 
+// `text` is where the stream's text starts.
+template <class Stream>
 class MemberScanner {
  public:
-  MemberScanner(const rapidjson::MemoryStream& stream, std::string_view text,
-                const std::vector<std::string_view>& wanted)
+  MemberScanner(const Stream& stream, const char* text, const std::vector<std::string_view>& wanted)
       : stream_(stream), text_(text), wanted_(wanted) {}
 
   bool Null() { return scalar(JsonKind::null); }
@@ -70,20 +71,23 @@ class MemberScanner {
   }
   void finish_member(JsonKind kind, std::size_t end) {
     current_->kind = kind;
-    std::string_view value = text_.substr(value_start_, end - value_start_);
+    std::string_view value(text_ + value_start_, end - value_start_);
     value.remove_prefix(value.find(':') + 1);
     current_->text = value;
     current_ = nullptr;
   }
 
-  const rapidjson::MemoryStream& stream_;
-  const std::string_view text_;
+  const Stream& stream_;
+  const char* const text_;
   const std::vector<std::string_view>& wanted_;
   TopLevelMembers result_;
   std::size_t depth_ = 0;
   TopLevelMember* current_ = nullptr;
   std::size_t value_start_ = 0;
 };
+
+// Iterative: no recursion however deep the text nests.
+constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag;
 
 }  // namespace
 
@@ -98,15 +102,22 @@ std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
   // at once, many times faster than by the reader character by character.
   if (!is_valid_utf8(text)) return std::nullopt;
   rapidjson::MemoryStream stream(text.data(), text.size());
-  MemberScanner scanner(stream, text, wanted);
-  // The reader gathers each string on its own stack: room for the longest
-  // at once, instead of growing in steps that each copy it.
-  rapidjson::Reader reader(nullptr, text.size() + 1);
-  // Iterative: no recursion however deep the text nests.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag;
-  if (!reader.Parse<flags>(stream, scanner)) return std::nullopt;
+  MemberScanner scanner(stream, text.data(), wanted);
+  rapidjson::Reader reader;
+  if (!reader.Parse<FLAGS>(stream, scanner)) return std::nullopt;
   // The reader takes a zero byte for the end of the text.
   if (stream.Tell() != text.size()) return std::nullopt;
+  return scanner.take();
+}
+
+std::optional<TopLevelMembers> read_top_level_members(InflatingText& inflating,
+                                                      const std::vector<std::string_view>& wanted) {
+  MemberScanner scanner(inflating, inflating.data(), wanted);
+  rapidjson::Reader reader;
+  const bool parsed = reader.Parse<FLAGS>(inflating, scanner);
+  // Whatever the reading made of it, the inflation fails first.
+  const std::string_view text = inflating.text();
+  if (!parsed || !inflating.is_utf8() || inflating.Tell() != text.size()) return std::nullopt;
   return scanner.take();
 }
 

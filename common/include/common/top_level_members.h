@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/inflating_text.h"
+
 namespace common {
 
 enum class JsonKind { null, boolean, number, string, array, object };
@@ -40,6 +42,12 @@ struct TopLevelMembers {
 // Reads UTF-8 JSON text; absent when the streaming reader does not accept it
 // (the caller falls back on common::parse_json then).
 std::optional<TopLevelMembers> read_top_level_members(std::string_view text,
+                                                      const std::vector<std::string_view>& wanted);
+
+// The same of a text as it is inflated: the reading overlaps the inflation.
+// Fails as the inflation fails (InflatingText::text), whatever the reading
+// made of the text; the members' texts are views into the inflated text.
+std::optional<TopLevelMembers> read_top_level_members(InflatingText& inflating,
                                                       const std::vector<std::string_view>& wanted);
 
 }  // namespace common

@@ -40,11 +40,17 @@ void check_body_size(std::string_view body) {
     throw common::ValidationError("리플레이 응답은 최대 3MB까지 보관합니다.");
 }
 
-std::string document_text(std::string_view body) {
-  // Never expand more than one byte past the limit: enough to know it is
-  // exceeded, and a hostile stream is cut off there.
-  std::string text = common::gunzip(compressed_document(body), MAX_DECODED + 1);
+// Never expand more than one byte past the limit: enough to know it is
+// exceeded, and a hostile stream is cut off there.
+constexpr std::size_t INFLATION_CAP = MAX_DECODED + 1;
+
+void check_document_size(std::string_view text) {
   if (text.size() > MAX_DECODED) throw common::ValidationError("압축 해제 크기가 20MB를 넘습니다.");
+}
+
+std::string document_text(std::string_view body) {
+  std::string text = common::gunzip(compressed_document(body), INFLATION_CAP);
+  check_document_size(text);
   return text;
 }
 
@@ -55,22 +61,28 @@ struct DocumentParts {
   std::size_t players = 0;
 };
 
-DocumentParts document_parts(std::string_view text) {
-  if (const auto read = common::read_top_level_members(text, {"m", "o", "p", "t"})) {
-    if (read->root != common::JsonKind::object) return {common::Json::array(), 0};
-    DocumentParts parts{common::Json::object(), 0};
-    for (const auto& [key, member] : read->members) {
-      if (key == "p") {
-        parts.document[key] =
-            member.kind == common::JsonKind::array ? common::Json::array() : common::Json(nullptr);
-        parts.players = member.elements;
-      } else if (key == "m") {
-        parts.document[key] = nullptr;
-      } else {
-        parts.document[key] = common::parse_json(member.text);
-      }
+const std::vector<std::string_view> JUDGED_MEMBERS = {"m", "o", "p", "t"};
+
+DocumentParts parts_of(const common::TopLevelMembers& read) {
+  if (read.root != common::JsonKind::object) return {common::Json::array(), 0};
+  DocumentParts parts{common::Json::object(), 0};
+  for (const auto& [key, member] : read.members) {
+    if (key == "p") {
+      parts.document[key] =
+          member.kind == common::JsonKind::array ? common::Json::array() : common::Json(nullptr);
+      parts.players = member.elements;
+    } else if (key == "m") {
+      parts.document[key] = nullptr;
+    } else {
+      parts.document[key] = common::parse_json(member.text);
     }
-    return parts;
+  }
+  return parts;
+}
+
+DocumentParts document_parts(std::string_view text) {
+  if (const auto read = common::read_top_level_members(text, JUDGED_MEMBERS)) {
+    return parts_of(*read);
   }
   DocumentParts parts{common::parse_json(text), 0};
   const common::Json& document = parts.document;
@@ -83,9 +95,17 @@ DocumentParts document_parts(std::string_view text) {
 
 common::Json validate_response(std::string_view body) {
   check_body_size(body);
-  const std::string text = document_text(body);
+  const std::string compressed = compressed_document(body);
+  // The document is read as it is inflated. Text that reading refuses (in
+  // another encoding, say) is read again once whole, the way that also
+  // gives the failures users know.
+  common::InflatingText inflating(compressed, INFLATION_CAP);
+  const auto read = common::read_top_level_members(inflating, JUDGED_MEMBERS);
+  const std::string_view text = inflating.text();
+  check_document_size(text);
   std::string converted;
-  const DocumentParts parts = document_parts(json_text_as_utf8(text, converted));
+  const DocumentParts parts =
+      read ? parts_of(*read) : document_parts(json_text_as_utf8(text, converted));
   collect_landings::validate_schema(parts.document);
   if (parts.players < MIN_PLAYERS || parts.players > MAX_PLAYERS) {
     throw common::ValidationError("플레이어 수가 지원 범위를 벗어납니다.");
