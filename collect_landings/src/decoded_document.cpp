@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/inflating_text.h"
 #include "common/json.h"
 #include "common/json_write.h"
 #include "common/utf8.h"
-#include "inflating_stream.h"
 
 namespace collect_landings {
 namespace {
@@ -444,7 +444,7 @@ class DocumentReader {
 
 std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
                                                    const TextSink& write) {
-  InflatingStream stream(compressed);
+  common::InflatingPieces stream(compressed);
   common::Json tree;
   DocumentReader reader_handler(tree, write);
   rapidjson::Reader reader;

@@ -1,6 +1,8 @@
 #include "common/inflating_text.h"
 
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "common/gzip.h"
 #include "common/utf8.h"
@@ -8,8 +10,14 @@
 namespace common {
 namespace {
 
-// Small enough to be copied while still in the cache it was inflated into.
+// Small enough to be read while still in the cache it was inflated into.
 constexpr std::size_t PIECE_SIZE = std::size_t{256} << 10;
+constexpr std::size_t PIECES_AHEAD = 8;
+
+// Thrown into an inflation to end it early: the reader wants no more, or the
+// text is no UTF-8.
+struct Stopped {};
+struct InvalidText {};
 
 }  // namespace
 
@@ -56,6 +64,71 @@ std::string_view InflatingText::text() {
   if (inflater_.joinable()) inflater_.join();
   if (failure_) std::rethrow_exception(failure_);
   return {buffer_.get(), inflated_};
+}
+
+InflatingPieces::InflatingPieces(std::string_view compressed)
+    : inflater_([this, compressed] { inflate(compressed); }) {}
+
+InflatingPieces::~InflatingPieces() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
+  inflater_.join();
+}
+
+void InflatingPieces::inflate(std::string_view compressed) {
+  std::exception_ptr failure;
+  Utf8Pieces encoding;
+  try {
+    gunzip_pieces(compressed, std::numeric_limits<std::size_t>::max(), PIECE_SIZE,
+                  [&](std::string_view piece) {
+                    if (!encoding.add(piece)) throw InvalidText{};
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock,
+                                  [this] { return stopped_ || ready_.size() < PIECES_AHEAD; });
+                    if (stopped_) throw Stopped{};
+                    std::string buffer;
+                    if (!spare_.empty()) {
+                      buffer = std::move(spare_.back());
+                      spare_.pop_back();
+                    }
+                    buffer.assign(piece);
+                    ready_.push_back(std::move(buffer));
+                    changed_.notify_all();
+                  });
+    if (!encoding.complete()) throw InvalidText{};
+  } catch (const Stopped&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::lock_guard lock(mutex_);
+  failure_ = failure;
+  ended_ = true;
+  changed_.notify_all();
+}
+
+bool InflatingPieces::next_piece() {
+  std::unique_lock lock(mutex_);
+  taken_before_ += reading_.size();
+  if (!reading_.empty()) spare_.push_back(std::move(reading_));
+  reading_.clear();
+  begin_ = next_ = end_ = nullptr;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  if (ready_.empty()) return false;
+  reading_ = std::move(ready_.front());
+  ready_.pop_front();
+  begin_ = next_ = reading_.data();
+  end_ = begin_ + reading_.size();
+  return true;
+}
+
+bool InflatingPieces::finished() {
+  if (next_ != end_ || next_piece()) return false;
+  const std::lock_guard lock(mutex_);
+  return ended_ && !failure_;
 }
 
 }  // namespace common

@@ -96,5 +96,40 @@ TEST(InflatingText, TopLevelMembersAsFromTheWholeText) {
   }
 }
 
+TEST(InflatingPieces, ReadsWhatGunzipReturnsAndTellsWhetherAllWasWell) {
+  std::string long_text;
+  for (int i = 0; i < 200'000; ++i) long_text += std::to_string(i) + " ";
+  const std::string good = gzip_member(long_text);
+  {
+    InflatingPieces inflating(good);
+    std::string taken;
+    while (inflating.Peek() != '\0') taken += inflating.Take();
+    EXPECT_EQ(inflating.Tell(), taken.size());
+    EXPECT_EQ(taken, long_text);
+    EXPECT_TRUE(inflating.finished());
+  }
+  std::string cut_crc = good;
+  cut_crc[cut_crc.size() - 8] ^= 1;
+  const struct {
+    std::string data;
+    std::size_t read;  // characters taken before asking
+  } unfinished[] = {
+      {good, 10},                                // not all taken
+      {gzip_member(std::string("a\0b", 3)), 1},  // a zero byte before the end
+      {cut_crc, long_text.size()},               // the inflation failed
+      {gzip_member("\xC3 not UTF-8"), 0},
+      {"not gzip", 0},
+  };
+  for (const auto& c : unfinished) {
+    InflatingPieces inflating(c.data);
+    for (std::size_t i = 0; i < c.read; ++i) inflating.Take();
+    EXPECT_FALSE(inflating.finished()) << c.read;
+  }
+  // Left early, it stops the inflation without waiting for its end.
+  const std::string spaces = gzip_member(std::string(8u << 20, ' '));
+  InflatingPieces abandoned(spaces);
+  abandoned.Take();
+}
+
 }  // namespace
 }  // namespace common
