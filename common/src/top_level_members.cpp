@@ -4,11 +4,14 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/utf8.h"
 
 namespace common {
 namespace {
+
+constexpr double NEAR_DOUBLE_LIMIT = 1e308;
 
 // `text` is where the stream's text starts.
 template <class Stream>
@@ -23,7 +26,11 @@ class MemberScanner {
   bool Uint(unsigned) { return scalar(JsonKind::number); }
   bool Int64(std::int64_t) { return scalar(JsonKind::number); }
   bool Uint64(std::uint64_t) { return scalar(JsonKind::number); }
-  bool Double(double) { return scalar(JsonKind::number); }
+  // The reader rounds an overflow into the range now and then, where the
+  // full parse refuses it: the neighbourhood of the limit stays undecided.
+  bool Double(double value) {
+    return std::fabs(value) < NEAR_DOUBLE_LIMIT && scalar(JsonKind::number);
+  }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return scalar(JsonKind::number); }
   bool String(const char* value, rapidjson::SizeType size, bool) {
     // Text that common::parse_json would refuse stays undecided.

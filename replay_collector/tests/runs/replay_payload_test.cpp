@@ -276,9 +276,11 @@ TEST(ValidateResponse, ReadsEveryTextAsTheFullParseDoes) {
   expect_failure({"version of the last o",
                   response(R"({"o": {"v": "v2"}, "o": {"v": 2}, "m": 0, "t": {}, "p": []})"),
                   Kind::format, "지원하지 않는 리플레이 버전: {'v': 2}"});
-  expect_failure({"number beyond a double", response(head + R"(, "p": [{"x": 1e400}]})"),
-                  Kind::validation,
-                  "[json.exception.out_of_range.406] number overflow parsing '1e400'"});
+  for (const std::string number : {"1e400", "1.8e308", "-17976931348623159e292"}) {
+    expect_failure({"number beyond a double", response(head + R"(, "p": [{"x": )" + number + "}]}"),
+                    Kind::validation,
+                    "[json.exception.out_of_range.406] number overflow parsing '" + number + "'"});
+  }
   expect_failure(
       {"lone low surrogate", response(head + R"(, "p": ["\udc00"]})"), Kind::validation, ""});
   expect_failure(
