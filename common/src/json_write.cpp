@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -197,21 +198,25 @@ std::string quote_json_string(std::string_view utf8, bool ascii_only) {
   return out;
 }
 
-void append_double(std::string& out, double value) {
+char* write_double(char* out, double value) {
+  const auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
   if (std::isnan(value)) {
-    out += "NaN";
-    return;
+    put("NaN");
+    return out;
   }
   if (std::isinf(value)) {
-    out += value > 0 ? "Infinity" : "-Infinity";
-    return;
+    put(value > 0 ? "Infinity" : "-Infinity");
+    return out;
   }
   // The shortest digits that read back, d.ddde±xx, rearranged.
   char sci[64];
   const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
   const char* p = sci;
   if (*p == '-') {
-    out += '-';
+    *out++ = '-';
     ++p;
   }
   const char* e = std::find(p, end, 'e');
@@ -222,36 +227,44 @@ void append_double(std::string& out, double value) {
   for (const char* c = p; c != e; ++c) {
     if (*c != '.') digits[count++] = *c;
   }
+  const auto zeros = [&out](std::size_t n) {
+    std::memset(out, '0', n);
+    out += n;
+  };
 
   if (exponent >= -4 && exponent < 16) {
     if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out.append(digits, count);
-      return;
+      put("0.");
+      zeros(static_cast<std::size_t>(-exponent - 1));
+      put({digits, count});
+      return out;
     }
     const auto int_len = static_cast<std::size_t>(exponent) + 1;
     if (count <= int_len) {
-      out.append(digits, count);
-      out.append(int_len - count, '0');
-      out += ".0";
+      put({digits, count});
+      zeros(int_len - count);
+      put(".0");
     } else {
-      out.append(digits, int_len);
-      out += '.';
-      out.append(digits + int_len, count - int_len);
+      put({digits, int_len});
+      *out++ = '.';
+      put({digits + int_len, count - int_len});
     }
-    return;
+    return out;
   }
-  out += digits[0];
+  *out++ = digits[0];
   if (count > 1) {
-    out += '.';
-    out.append(digits + 1, count - 1);
+    *out++ = '.';
+    put({digits + 1, count - 1});
   }
   const int magnitude = std::abs(exponent);
-  out += exponent < 0 ? "e-" : "e+";
-  if (magnitude < 10) out += '0';
-  char exp_digits[8];
-  out.append(exp_digits, std::to_chars(exp_digits, exp_digits + sizeof exp_digits, magnitude).ptr);
+  put(exponent < 0 ? "e-" : "e+");
+  if (magnitude < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, magnitude).ptr;
+}
+
+void append_double(std::string& out, double value) {
+  char text[MAX_DOUBLE_TEXT];
+  out.append(text, write_double(text, value));
 }
 
 std::string format_double(double value) {

@@ -2,6 +2,7 @@
 // The system's own JSON text forms. Files: indented by 2, ": " after keys,
 // non-ASCII as is, no line end after the last bracket. Replies: one line with
 // ", " and ": ". Canonical: sorted keys, no spaces, ASCII only.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ std::string to_canonical(const Json& value);
 std::string format_double(double value);
 // The same appended to `out`, without building a text on the way.
 void append_double(std::string& out, double value);
+// The same written at `out`, which has room for MAX_DOUBLE_TEXT bytes; where
+// it ends.
+inline constexpr std::size_t MAX_DOUBLE_TEXT = 32;
+char* write_double(char* out, double value);
 
 // A text value's own characters; any other value in the one-line form
 // (log lines and keys built from values of any kind).
