@@ -1,87 +1,41 @@
 #include "decoded_document.h"
 
-#include <rapidjson/reader.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/inflating_text.h"
 #include "common/json.h"
-#include "common/utf8.h"
+#include "decoded_text.h"
+#include "json_pieces_reader.h"
 #include "number_literal.h"
 
 namespace collect_landings {
 namespace {
 
-// Escapes as common::quote_json_string does, non-ASCII kept as is.
-void append_quoted(std::string& out, const char* text, std::size_t size) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text + plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        const char escape[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
-        out.append(escape, sizeof escape);
-      }
-    }
-  }
-  out.append(text + plain, size - plain);
-  out += '"';
-}
-
 // Builds the tree as common::parse_json does, with the position arrays taken
-// aside as ReplayDocument(common::Json) takes them, and writes the file text.
+// aside as ReplayDocument(common::Json) takes them.
 class DocumentReader {
  public:
-  DocumentReader(common::Json& tree, const TextSink& write) : tree_(tree, false), write_(write) {
-    out_.reserve(CHUNK + CHUNK / 4);
-  }
+  explicit DocumentReader(common::Json& tree) : tree_(tree, false) {}
 
-  bool Null() { return scalar("null") && (in_column() ? non_number() : tree_.null()); }
-  bool Bool(bool value) {
-    return scalar(value ? "true" : "false") && (in_column() ? non_number() : tree_.boolean(value));
+  bool null() {
+    before_value();
+    return in_column() ? non_number() : tree_.null();
   }
-  bool Int(int) { return false; }  // numbers arrive as text
-  bool Uint(unsigned) { return false; }
-  bool Int64(std::int64_t) { return false; }
-  bool Uint64(std::uint64_t) { return false; }
-  bool Double(double) { return false; }
-  bool RawNumber(const char* text, rapidjson::SizeType size, bool) {
+  bool boolean(bool value) {
+    before_value();
+    return in_column() ? non_number() : tree_.boolean(value);
+  }
+  bool number(std::string_view text, const NumberShape& shape) {
     before_value();
     NumberLiteral number;
-    if (!read_number_literal(std::string_view(text, size), out_, number)) return false;
-    flush_if_full();
+    if (!read_number_literal(text, shape, number)) return false;
     if (in_column()) {
       if (open_.back().role == Role::column) column_->values.push_back(number.value());
       return true;
@@ -92,7 +46,7 @@ class DocumentReader {
       case NumberLiteral::Kind::positive_whole:
         return tree_.number_unsigned(number.positive_whole);
       case NumberLiteral::Kind::big: {
-        auto digits = common::make_big_integer({text, size}).get_binary();
+        auto digits = common::make_big_integer(text).get_binary();
         return tree_.binary(digits);
       }
       case NumberLiteral::Kind::decimal:
@@ -100,46 +54,30 @@ class DocumentReader {
     }
     return false;
   }
-  bool String(const char* text, rapidjson::SizeType size, bool) {
-    // The tree's parser refuses a lone surrogate.
-    if (common::has_encoded_surrogate({text, size})) return false;
+  bool string(std::string_view text) {
     before_value();
-    append_quoted(out_, text, size);
-    flush_if_full();
     if (in_column()) return non_number();
-    std::string value(text, size);
+    std::string value(text);
     return tree_.string(value);
   }
-  bool Key(const char* text, rapidjson::SizeType size, bool) {
-    if (common::has_encoded_surrogate({text, size})) return false;
+  bool key(std::string_view key) {
     // The tree keeps one member per key: a repeated key is left to it.
-    const std::string_view key(text, size);
     if (!open_.back().add_key(key)) return false;
-    item_separator();
-    new_line(open_.size());
-    append_quoted(out_, text, size);
-    out_ += ": ";
-    after_key_ = true;
     key_ = key.size() == 1 ? key[0] : '\0';
     if (in_column()) return true;
     std::string name(key);
     return tree_.key(name);
   }
-  bool StartObject() { return open('{', false); }
-  bool EndObject(rapidjson::SizeType members) { return close('}', members); }
-  bool StartArray() { return open('[', true); }
-  bool EndArray(rapidjson::SizeType elements) { return close(']', elements); }
+  bool start_object() { return open(false); }
+  bool end_object() { return close(false); }
+  bool start_array() { return open(true); }
+  bool end_array() { return close(true); }
 
-  // Hands on the rest of the text; the position arrays, one per player.
-  std::vector<PositionColumns> finish() {
-    write_(out_);
-    out_.clear();
-    return std::move(players_);
-  }
+  // The position arrays, one per player.
+  std::vector<PositionColumns> take_positions() { return std::move(players_); }
 
  private:
   static constexpr std::size_t UNKNOWN_SIZE = static_cast<std::size_t>(-1);
-  static constexpr std::size_t CHUNK = std::size_t{1} << 20;
   inline static const std::string NO_TEXT;
 
   // Where an array or object lies: the places a position array can be.
@@ -147,7 +85,6 @@ class DocumentReader {
 
   struct Open {
     Role role = Role::other;
-    bool first = true;
     // Searched in turn while few, hashed beyond: an object of many members
     // costs no more than its members.
     std::vector<std::string> few_keys;
@@ -210,40 +147,13 @@ class DocumentReader {
     return key_ == 't' ? columns.t : key_ == 'x' ? columns.x : columns.y;
   }
 
-  void item_separator() {
-    Open& current = open_.back();
-    if (!current.first) out_ += ',';
-    current.first = false;
-  }
   void before_value() {
     if (!open_.empty() && open_.back().role == Role::players) players_.emplace_back();
-    if (after_key_ || open_.empty()) {
-      after_key_ = false;
-      return;
-    }
-    item_separator();
-    new_line(open_.size());
   }
-  void new_line(std::size_t depth) {
-    // A line end and the indent of the deepest text read: one copy per line.
-    static const std::string LINE = "\r\n" + std::string(2 * common::MAX_JSON_DEPTH, ' ');
-    out_.append(LINE, 0, 2 + depth * 2);
-  }
-  void flush_if_full() {
-    if (out_.size() < CHUNK) return;
-    write_(out_);
-    out_.clear();
-  }
-  bool scalar(const char* text) {
-    before_value();
-    out_ += text;
-    return true;
-  }
-  bool open(char bracket, bool array) {
+  bool open(bool array) {
     const Role role = role_of(array);
     if (role == Role::in_column && open_.back().role == Role::column) non_number();
     before_value();
-    out_ += bracket;
     Open& opened = open_.emplace_back();
     opened.role = role;
     if (open_.size() > common::MAX_JSON_DEPTH) return false;
@@ -263,12 +173,9 @@ class DocumentReader {
     if (role == Role::in_column) return true;
     return array ? tree_.start_array(UNKNOWN_SIZE) : tree_.start_object(UNKNOWN_SIZE);
   }
-  bool close(char bracket, rapidjson::SizeType count) {
+  bool close(bool array) {
     const Role role = open_.back().role;
     open_.pop_back();
-    if (count != 0) new_line(open_.size());
-    out_ += bracket;
-    flush_if_full();
     if (role == Role::column) {
       if (column_->first_non_number == UNKNOWN_SIZE)
         column_->first_non_number = column_->values.size();
@@ -277,35 +184,54 @@ class DocumentReader {
       return true;
     }
     if (role == Role::in_column) return true;
-    return bracket == ']' ? tree_.end_array() : tree_.end_object();
+    return array ? tree_.end_array() : tree_.end_object();
   }
 
   nlohmann::detail::json_sax_dom_parser<common::Json> tree_;
-  const TextSink& write_;
-  std::string out_;
   std::vector<Open> open_;
   std::vector<PositionColumns> players_;
   NumberColumn* column_ = nullptr;
   std::size_t last_times_ = 0;  // positions of the last player's times
   char key_ = '\0';             // the last key read, when it is one character long
-  bool after_key_ = false;
 };
 
 }  // namespace
 
 std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
                                                    const TextSink& write) {
-  common::InflatingPieces stream(compressed);
+  // Two readers of the text as it is inflated: this thread builds the
+  // document while a third one writes the file text.
+  constexpr std::size_t DOCUMENT = 0;
+  constexpr std::size_t FILE_TEXT = 1;
+  common::InflatingPieces stream(compressed, 2);
+  bool written = false;
+  std::thread writer([&] {
+    try {
+      DecodedTextWriter text(write);
+      written = JsonPiecesReader([&] { return stream.take_piece(FILE_TEXT); }, text).read();
+      if (written) text.finish();
+    } catch (...) {
+      written = false;  // left to the long way
+    }
+    stream.leave(FILE_TEXT);
+  });
   common::Json tree;
-  DocumentReader reader_handler(tree, write);
-  rapidjson::Reader reader;
-  // Iterative: no recursion however deep the text nests. The encoding is
-  // checked as the text is inflated, faster than by the reader character by
-  // character.
-  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-  if (!reader.Parse<flags>(stream, reader_handler) || !stream.finished()) return std::nullopt;
-  std::vector<PositionColumns> positions = reader_handler.finish();
-  return ReplayDocument(std::move(tree), std::move(positions));
+  DocumentReader document(tree);
+  bool read = false;
+  try {
+    // The encoding is checked as the text is inflated.
+    read = JsonPiecesReader([&] { return stream.take_piece(DOCUMENT); }, document).read() &&
+           stream.finished(DOCUMENT);
+  } catch (...) {
+    stream.stop();
+    writer.join();
+    throw;
+  }
+  // A document refused leaves the file text unfinished.
+  if (!read) stream.stop();
+  writer.join();
+  if (!read || !written) return std::nullopt;
+  return ReplayDocument(std::move(tree), document.take_positions());
 }
 
 }  // namespace collect_landings

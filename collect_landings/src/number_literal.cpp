@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -12,35 +13,20 @@
 namespace collect_landings {
 namespace {
 
-// Where a number literal has its point and whether it has an exponent, from
-// one look at each character.
-struct LiteralShape {
-  std::size_t point = std::string_view::npos;
-  bool exponent = false;
-
-  explicit LiteralShape(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '.') {
-        point = i;
-      } else if (text[i] == 'e' || text[i] == 'E') {
-        exponent = true;
-        return;
-      }
-    }
-  }
-  bool integer() const { return point == std::string_view::npos && !exponent; }
-};
-
 // common::format_double of a decimal literal without exponent and with at
 // most 15 significant digits, straight from its text: such a literal is the
 // shortest text of its double (no two such literals share a double), so the
 // shortest form is its own digits without the zeros around them. Writes
-// nothing and answers false for any other literal, and where the exponent
+// nothing and answers null for any other literal, and where the exponent
 // form would be used.
-bool append_plain_decimal(std::string& out, std::string_view text, const LiteralShape& shape) {
-  std::size_t i = text[0] == '-' ? 1 : 0;
+char* write_plain_decimal(char* out, std::string_view text, const NumberShape& shape) {
+  const auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  std::size_t i = shape.negative ? 1 : 0;
   const std::size_t point = shape.point;
-  if (point == std::string_view::npos || shape.exponent) return false;
+  if (point == std::string_view::npos || shape.exponent) return nullptr;
   std::string_view whole = text.substr(i, point - i);
   std::string_view fraction = text.substr(point + 1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
@@ -49,47 +35,44 @@ bool append_plain_decimal(std::string& out, std::string_view text, const Literal
     // 0.000ddd: exponent -(leading zeros + 1), fixed from -4 up.
     const std::size_t zeros = fraction.find_first_not_of('0');
     if (zeros == std::string_view::npos) {
-      out.append(text.substr(0, i));
-      out += "0.0";
-      return true;
+      put(text.substr(0, i));
+      put("0.0");
+      return out;
     }
-    if (zeros > 3 || fraction.size() - zeros > 15) return false;
-    out.append(text.substr(0, i));
-    out += "0.";
-    out.append(fraction);
-    return true;
+    if (zeros > 3 || fraction.size() - zeros > 15) return nullptr;
+    put(text.substr(0, i));
+    put("0.");
+    put(fraction);
+    return out;
   }
   // Exponent whole.size() - 1, fixed below 16.
-  if (whole.size() > 16 || whole.size() + fraction.size() > 15) return false;
-  out.append(text.substr(0, i));
-  out.append(whole);
-  out += '.';
+  if (whole.size() > 16 || whole.size() + fraction.size() > 15) return nullptr;
+  put(text.substr(0, i));
+  put(whole);
+  *out++ = '.';
   if (fraction.empty()) {
-    out += '0';
+    *out++ = '0';
   } else {
-    out.append(fraction);
+    put(fraction);
   }
-  return true;
+  return out;
 }
 
 // A decimal literal without exponent whose digits, point left out, make a
 // whole number up to 2^53 and whose fraction has at most 22 digits: that
 // number and the power of ten are both exact doubles, so one division rounds
 // the literal's value correctly. Empty for any other literal.
-std::optional<double> exact_quotient(std::string_view text, std::size_t point) {
+std::optional<double> exact_quotient(std::string_view text, const NumberShape& shape) {
   constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const bool negative = text[0] == '-';
-  const std::size_t fraction_digits = text.size() - point - 1;
-  if (text.size() - negative > 17 || fraction_digits >= std::size(POWERS)) return std::nullopt;
-  std::uint64_t digits = 0;
-  for (std::size_t i = negative; i < text.size(); ++i) {
-    if (i != point) digits = digits * 10 + static_cast<unsigned>(text[i] - '0');
+  const std::size_t fraction_digits = text.size() - shape.point - 1;
+  if (shape.exponent || !shape.digits_exact() || fraction_digits >= std::size(POWERS) ||
+      shape.digits > (std::uint64_t{1} << 53)) {
+    return std::nullopt;
   }
-  if (digits > (std::uint64_t{1} << 53)) return std::nullopt;
-  const double value = static_cast<double>(digits) / POWERS[fraction_digits];
-  return negative ? -value : value;
+  const double value = static_cast<double>(shape.digits) / POWERS[fraction_digits];
+  return shape.negative ? -value : value;
 }
 
 // strtod's reading: an underflow becomes zero or a subnormal, an overflow is
@@ -102,38 +85,101 @@ double decimal_value(std::string_view text) {
   return std::strtod(std::string(text).c_str(), nullptr);
 }
 
+// The value of a decimal literal, as strtod reads it.
+double decimal_literal_value(std::string_view text, const NumberShape& shape) {
+  const auto quotient = exact_quotient(text, shape);
+  return quotient ? *quotient : decimal_value(text);
+}
+
 }  // namespace
 
-bool read_number_literal(std::string_view text, std::string& out, NumberLiteral& number) {
-  const char* end = text.data() + text.size();
-  char buf[32];
-  const LiteralShape shape(text);
+const char* NumberShape::read(const char* begin, const char* end) {
+  // Counted in locals: stores through `this` would make the compiler read
+  // each character again.
+  const char* p = begin;
+  std::uint64_t value = 0;
+  std::size_t count = 0;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto add_digits = [&] {
+    const char* first = p;
+    for (; p != end && is_digit(*p); ++p) {
+      if (count < MAX_EXACT_DIGITS) value = value * 10 + static_cast<unsigned>(*p - '0');
+      ++count;
+    }
+    return p != first;
+  };
+  const bool minus = p != end && *p == '-';
+  if (minus) ++p;
+  if (p != end && *p == '0') {
+    ++p;
+    ++count;
+  } else if (!add_digits()) {
+    return nullptr;
+  }
+  std::size_t point_at = std::string_view::npos;
+  if (p != end && *p == '.') {
+    point_at = static_cast<std::size_t>(p - begin);
+    ++p;
+    if (!add_digits()) return nullptr;
+  }
+  const bool has_exponent = p != end && (*p == 'e' || *p == 'E');
+  if (has_exponent) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    const char* first = p;
+    while (p != end && is_digit(*p)) ++p;
+    if (p == first) return nullptr;
+  }
+  negative = minus;
+  point = point_at;
+  exponent = has_exponent;
+  digit_count = count;
+  digits = value;
+  return p;
+}
+
+bool read_number_literal(std::string_view text, const NumberShape& shape, NumberLiteral& number) {
   if (shape.integer()) {
-    if (text[0] == '-') {
-      if (const auto read = std::from_chars(text.data(), end, number.whole);
-          read.ec == std::errc() && read.ptr == end) {
-        number.kind = NumberLiteral::Kind::whole;
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, number.whole).ptr);
+    if (shape.digits_exact()) {
+      // Within 19 digits: a whole number of 64 bits, unless negative beyond.
+      if (!shape.negative) {
+        number.kind = NumberLiteral::Kind::positive_whole;
+        number.positive_whole = shape.digits;
         return true;
       }
-    } else if (const auto read = std::from_chars(text.data(), end, number.positive_whole);
-               read.ec == std::errc() && read.ptr == end) {
-      number.kind = NumberLiteral::Kind::positive_whole;
-      out.append(buf, std::to_chars(buf, buf + sizeof buf, number.positive_whole).ptr);
-      return true;
+      if (shape.digits <= std::uint64_t{1} << 63) {
+        number.kind = NumberLiteral::Kind::whole;
+        number.whole = static_cast<std::int64_t>(0 - shape.digits);
+        return true;
+      }
+    } else if (std::uint64_t value = 0; !shape.negative) {
+      const char* end = text.data() + text.size();
+      if (const auto read = std::from_chars(text.data(), end, value);
+          read.ec == std::errc() && read.ptr == end) {
+        number.kind = NumberLiteral::Kind::positive_whole;
+        number.positive_whole = value;
+        return true;
+      }
     }
-    // Beyond 64 bits the digits as read.
     number.kind = NumberLiteral::Kind::big;
     number.decimal = decimal_value(text);
-    out += text;
     return true;
   }
   number.kind = NumberLiteral::Kind::decimal;
-  const auto quotient = shape.exponent ? std::nullopt : exact_quotient(text, shape.point);
-  number.decimal = quotient ? *quotient : decimal_value(text);
-  if (!std::isfinite(number.decimal)) return false;
-  if (!append_plain_decimal(out, text, shape)) common::append_double(out, number.decimal);
-  return true;
+  number.decimal = decimal_literal_value(text, shape);
+  return std::isfinite(number.decimal);
+}
+
+char* write_number_literal(char* out, std::string_view text, const NumberShape& shape) {
+  if (shape.integer()) {
+    // A whole number keeps its digits, within 64 bits or beyond; only -0
+    // reads as 0.
+    if (text == "-0") text = "0";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  if (char* end = write_plain_decimal(out, text, shape)) return end;
+  return common::write_double(out, decimal_literal_value(text, shape));
 }
 
 }  // namespace collect_landings

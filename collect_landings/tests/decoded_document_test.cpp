@@ -85,7 +85,12 @@ TEST(DecodedDocument, TakesThePositionArraysAside) {
 TEST(DecodedDocument, HandsTheTextOnInPieces) {
   std::string document = "[";
   for (int i = 0; i < 200'000; ++i) document += "1.25,";
-  document += "0]";
+  document += "0";
+  // A string and a key longer than a piece of the text, escaped longer still
+  // than a piece of the file text.
+  const std::string controls(400'000, '\x01');
+  document += ", {" + common::quote_json_string(controls) + ": " +
+              common::quote_json_string(controls + "\"" + controls) + "}]";
   const Read got = read(document);
   ASSERT_TRUE(got.document.has_value());
   EXPECT_GT(got.pieces, 1u);

@@ -1,5 +1,6 @@
 #include "common/inflating_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -66,16 +67,20 @@ std::string_view InflatingText::text() {
   return {buffer_.get(), inflated_};
 }
 
-InflatingPieces::InflatingPieces(std::string_view compressed)
-    : inflater_([this, compressed] { inflate(compressed); }) {}
+InflatingPieces::InflatingPieces(std::string_view compressed, std::size_t readers)
+    : next_(readers, 0), inflater_([this, compressed] { inflate(compressed); }) {}
 
 InflatingPieces::~InflatingPieces() {
+  stop();
+  inflater_.join();
+}
+
+void InflatingPieces::stop() {
   {
     const std::lock_guard lock(mutex_);
     stopped_ = true;
   }
   changed_.notify_all();
-  inflater_.join();
 }
 
 void InflatingPieces::inflate(std::string_view compressed) {
@@ -87,7 +92,7 @@ void InflatingPieces::inflate(std::string_view compressed) {
                     if (!encoding.add(piece)) throw InvalidText{};
                     std::unique_lock lock(mutex_);
                     changed_.wait(lock,
-                                  [this] { return stopped_ || ready_.size() < PIECES_AHEAD; });
+                                  [this] { return stopped_ || pieces_.size() < PIECES_AHEAD; });
                     if (stopped_) throw Stopped{};
                     std::string buffer;
                     if (!spare_.empty()) {
@@ -95,7 +100,7 @@ void InflatingPieces::inflate(std::string_view compressed) {
                       spare_.pop_back();
                     }
                     buffer.assign(piece);
-                    ready_.push_back(std::move(buffer));
+                    pieces_.push_back(std::move(buffer));
                     changed_.notify_all();
                   });
     if (!encoding.complete()) throw InvalidText{};
@@ -109,26 +114,38 @@ void InflatingPieces::inflate(std::string_view compressed) {
   changed_.notify_all();
 }
 
-bool InflatingPieces::next_piece() {
-  std::unique_lock lock(mutex_);
-  taken_before_ += reading_.size();
-  if (!reading_.empty()) spare_.push_back(std::move(reading_));
-  reading_.clear();
-  begin_ = next_ = end_ = nullptr;
+void InflatingPieces::recycle() {
+  const std::size_t released = *std::min_element(next_.begin(), next_.end());
+  // A reader holds the piece before its next until it asks again.
+  while (!pieces_.empty() && first_ + 1 < released) {
+    spare_.push_back(std::move(pieces_.front()));
+    pieces_.pop_front();
+    ++first_;
+  }
   changed_.notify_all();
-  changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
-  if (ready_.empty()) return false;
-  reading_ = std::move(ready_.front());
-  ready_.pop_front();
-  begin_ = next_ = reading_.data();
-  end_ = begin_ + reading_.size();
-  return true;
 }
 
-bool InflatingPieces::finished() {
-  if (next_ != end_ || next_piece()) return false;
+std::string_view InflatingPieces::take_piece(std::size_t reader) {
+  std::unique_lock lock(mutex_);
+  std::size_t& next = next_[reader];
+  changed_.wait(lock, [&] { return stopped_ || next < first_ + pieces_.size() || ended_; });
+  if (stopped_ || next >= first_ + pieces_.size()) return {};
+  const std::string& piece = pieces_[next - first_];
+  ++next;
+  recycle();
+  return piece;
+}
+
+void InflatingPieces::leave(std::size_t reader) {
   const std::lock_guard lock(mutex_);
-  return ended_ && !failure_;
+  next_[reader] = std::numeric_limits<std::size_t>::max();
+  recycle();
+}
+
+bool InflatingPieces::finished(std::size_t reader) {
+  if (!take_piece(reader).empty()) return false;
+  const std::lock_guard lock(mutex_);
+  return ended_ && !failure_ && !stopped_;
 }
 
 }  // namespace common

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "common/errors.h"
 #include "common/gzip.h"
@@ -96,39 +97,75 @@ TEST(InflatingText, TopLevelMembersAsFromTheWholeText) {
   }
 }
 
+std::string take_all(InflatingPieces& inflating, std::size_t reader) {
+  std::string taken;
+  for (std::string_view piece; !(piece = inflating.take_piece(reader)).empty();) taken += piece;
+  return taken;
+}
+
 TEST(InflatingPieces, ReadsWhatGunzipReturnsAndTellsWhetherAllWasWell) {
   std::string long_text;
   for (int i = 0; i < 200'000; ++i) long_text += std::to_string(i) + " ";
   const std::string good = gzip_member(long_text);
   {
-    InflatingPieces inflating(good);
-    std::string taken;
-    while (inflating.Peek() != '\0') taken += inflating.Take();
-    EXPECT_EQ(inflating.Tell(), taken.size());
-    EXPECT_EQ(taken, long_text);
-    EXPECT_TRUE(inflating.finished());
+    InflatingPieces inflating(good, 1);
+    EXPECT_LT(inflating.take_piece(0).size(), long_text.size());
+    EXPECT_FALSE(inflating.finished(0));
+  }
+  {
+    InflatingPieces inflating(good, 1);
+    EXPECT_EQ(take_all(inflating, 0), long_text);
+    EXPECT_TRUE(inflating.finished(0));
   }
   std::string cut_crc = good;
   cut_crc[cut_crc.size() - 8] ^= 1;
-  const struct {
-    std::string data;
-    std::size_t read;  // characters taken before asking
-  } unfinished[] = {
-      {good, 10},                                // not all taken
-      {gzip_member(std::string("a\0b", 3)), 1},  // a zero byte before the end
-      {cut_crc, long_text.size()},               // the inflation failed
-      {gzip_member("\xC3 not UTF-8"), 0},
-      {"not gzip", 0},
-  };
-  for (const auto& c : unfinished) {
-    InflatingPieces inflating(c.data);
-    for (std::size_t i = 0; i < c.read; ++i) inflating.Take();
-    EXPECT_FALSE(inflating.finished()) << c.read;
+  for (const std::string& data :
+       {cut_crc, gzip_member("\xC3 not UTF-8"), std::string("not gzip")}) {
+    InflatingPieces inflating(data, 1);
+    take_all(inflating, 0);
+    EXPECT_FALSE(inflating.finished(0));
   }
   // Left early, it stops the inflation without waiting for its end.
   const std::string spaces = gzip_member(std::string(8u << 20, ' '));
-  InflatingPieces abandoned(spaces);
-  abandoned.Take();
+  InflatingPieces abandoned(spaces, 1);
+  abandoned.take_piece(0);
+}
+
+TEST(InflatingPieces, EachReaderTakesEveryPieceAtItsOwnPace) {
+  std::string long_text;
+  for (int i = 0; i < 2'000'000; ++i) long_text += std::to_string(i) + " ";
+  const std::string compressed = gzip_member(long_text);
+  {
+    InflatingPieces inflating(compressed, 2);
+    std::string second;
+    std::thread other([&] { second = take_all(inflating, 1); });
+    EXPECT_EQ(take_all(inflating, 0), long_text);
+    other.join();
+    EXPECT_EQ(second, long_text);
+    EXPECT_TRUE(inflating.finished(0));
+    EXPECT_TRUE(inflating.finished(1));
+  }
+  {
+    // A reader that leaves holds the others back no more.
+    InflatingPieces inflating(compressed, 2);
+    inflating.take_piece(1);
+    inflating.leave(1);
+    EXPECT_EQ(take_all(inflating, 0), long_text);
+    EXPECT_TRUE(inflating.finished(0));
+  }
+  {
+    // Stopped, it hands every reader an end that is not the text's.
+    InflatingPieces inflating(compressed, 2);
+    std::string second;
+    std::thread other([&] { second = take_all(inflating, 1); });
+    inflating.take_piece(0);
+    inflating.stop();
+    other.join();
+    EXPECT_LT(second.size(), long_text.size());
+    EXPECT_TRUE(inflating.take_piece(0).empty());
+    EXPECT_FALSE(inflating.finished(0));
+    EXPECT_FALSE(inflating.finished(1));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
-// A gzip stream inflated by a second thread while a reader takes the text as
-// a RapidJSON input stream, so that reading overlaps inflating; the thread
-// also checks that the text is UTF-8. InflatingText keeps the whole text (up
-// to a cap) for views into it; InflatingPieces hands it on in pieces used
-// again once read, so that it is never held whole, however long.
+// A gzip stream inflated by a second thread while a reader takes the text, so
+// that reading overlaps inflating; the thread also checks that the text is
+// UTF-8. InflatingText keeps the whole text (up to a cap) for views into it
+// and is read as a RapidJSON input stream; InflatingPieces hands it on in
+// pieces used again once read, so that it is never held whole, however long.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -67,48 +67,44 @@ class InflatingText {
 
 class InflatingPieces {
  public:
-  using Ch = char;
-
   // `compressed` (a gzip stream, inflated without a cap) must outlive this.
-  explicit InflatingPieces(std::string_view compressed);
+  // Each of the `readers` takes every piece; a piece is used again once
+  // all have taken the next.
+  InflatingPieces(std::string_view compressed, std::size_t readers);
   InflatingPieces(const InflatingPieces&) = delete;
   InflatingPieces& operator=(const InflatingPieces&) = delete;
   // Stops the inflation where it is and waits for its thread.
   ~InflatingPieces();
 
-  // The next character, '\0' past the end. Called for every character of
-  // the text: kept inline in the reader's loop.
-  [[gnu::always_inline]] Ch Peek() { return next_ != end_ || next_piece() ? *next_ : '\0'; }
-  [[gnu::always_inline]] Ch Take() { return next_ != end_ || next_piece() ? *next_++ : '\0'; }
-  std::size_t Tell() const { return taken_before_ + static_cast<std::size_t>(next_ - begin_); }
+  // The reader's next piece of the text, waiting while the inflation is
+  // behind; empty at the end, and once stopped. A piece stays valid until
+  // the reader's next call.
+  std::string_view take_piece(std::size_t reader);
 
-  // Every character taken, and the stream inflated without failure into
-  // valid UTF-8 (a zero byte in the text reads as its end, as in a memory
-  // stream).
-  bool finished();
+  // The reader wants no more pieces: the others go on without it.
+  void leave(std::size_t reader);
 
-  // RapidJSON's writing half, which reading never uses.
-  Ch* PutBegin() { return nullptr; }
-  void Put(Ch) {}
-  void Flush() {}
-  std::size_t PutEnd(Ch*) { return 0; }
+  // Ends the inflation early: every reader's next piece is empty.
+  void stop();
+
+  // The reader took every piece, and the stream was inflated whole, without
+  // failure, into valid UTF-8.
+  bool finished(std::size_t reader);
 
  private:
-  bool next_piece();
   void inflate(std::string_view compressed);
+  // Holding the lock: pieces no reader holds any more go to spare_.
+  void recycle();
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> ready_;   // inflated, not yet read
-  std::vector<std::string> spare_;  // read, for the next pieces
-  std::string reading_;
-  bool ended_ = false;    // the inflation's thread is done
-  bool stopped_ = false;  // the reader wants no more
+  std::deque<std::string> pieces_;  // inflated, not yet taken by every reader
+  std::size_t first_ = 0;           // the number of the piece at pieces_' front
+  std::vector<std::size_t> next_;   // each reader's next piece
+  std::vector<std::string> spare_;  // taken by all, for the next pieces
+  bool ended_ = false;              // the inflation's thread is done
+  bool stopped_ = false;            // the readers want no more
   std::exception_ptr failure_;
-  const char* begin_ = nullptr;
-  const char* next_ = nullptr;
-  const char* end_ = nullptr;
-  std::size_t taken_before_ = 0;
   std::thread inflater_;  // last: starts once the rest is in place
 };
 
