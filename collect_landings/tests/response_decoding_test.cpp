@@ -33,6 +33,24 @@ TEST(DecodeResponse, ReturnsTheDocumentInsideReplayData) {
   EXPECT_TRUE(common::is_big_integer(document["big"]));
 }
 
+TEST(DecodeResponse, ReadsTheLastReplayDataWithItsEscapes) {
+  const std::string document = R"({"o": {"v": "v2"}})";
+  std::string escaped = common::quote_json_string(encoded(document));
+  // Slashes as a JSON writer may escape them, and a character escaped for no need.
+  for (std::size_t at = escaped.find('/'); at != std::string::npos; at = escaped.find('/', at + 2))
+    escaped.replace(at, 1, "\\/");
+  escaped.replace(1, 1,
+                  "\\u00" + std::string(1, "0123456789abcdef"[escaped[1] >> 4]) +
+                      "0123456789abcdef"[escaped[1] & 0xF]);
+  ScratchDir dir;
+  for (const std::string& text :
+       {R"({"replayData": )" + escaped + "}",
+        R"({"replayData": "not this", "x": {"replayData": 1}, "replayData": )" + escaped + "}"}) {
+    write_bytes(dir / "r.json", text);
+    EXPECT_EQ(decode_response(dir / "r.json"), common::parse_json(document)) << text;
+  }
+}
+
 TEST(DecodeResponse, ReplayDataFailures) {
   const std::string document = R"({"o": {}})";
   const std::string good = encoded(document);
@@ -78,8 +96,10 @@ TEST(DecodeResponse, ReadingAndParsingFailuresAreNotReplayFormatErrors) {
   // Nested deeper than the parser allows, beside a good replayData.
   const std::string deep =
       R"({"deep": )" + std::string(65, '[') + std::string(65, ']') + ", " + good.substr(1);
+  // A number beyond the range of a double, which the parser refuses.
+  const std::string overflow = R"({"n": 1e400, )" + good.substr(1);
   for (const std::string& text :
-       {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]"), deep}) {
+       {"\xEF\xBB\xBF" + good, std::string("<html>"), std::string("[1]"), deep, overflow}) {
     write_bytes(dir / "r.json", text);
     try {
       decode_response(dir / "r.json");
