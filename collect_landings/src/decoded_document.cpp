@@ -11,8 +11,8 @@
 
 #include "common/inflating_text.h"
 #include "common/json.h"
+#include "common/json_pieces_reader.h"
 #include "decoded_text.h"
-#include "json_pieces_reader.h"
 #include "number_literal.h"
 
 namespace collect_landings {
@@ -32,7 +32,7 @@ class DocumentReader {
     before_value();
     return in_column() ? non_number() : tree_.boolean(value);
   }
-  bool number(std::string_view text, const NumberShape& shape) {
+  bool number(std::string_view text, const common::NumberShape& shape) {
     before_value();
     NumberLiteral number;
     if (!read_number_literal(text, shape, number)) return false;
@@ -208,7 +208,7 @@ std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
   std::thread writer([&] {
     try {
       DecodedTextWriter text(write);
-      written = JsonPiecesReader([&] { return stream.take_piece(FILE_TEXT); }, text).read();
+      written = common::JsonPiecesReader([&] { return stream.take_piece(FILE_TEXT); }, text).read();
       if (written) text.finish();
     } catch (...) {
       written = false;  // left to the long way
@@ -220,7 +220,7 @@ std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
   bool read = false;
   try {
     // The encoding is checked as the text is inflated.
-    read = JsonPiecesReader([&] { return stream.take_piece(DOCUMENT); }, document).read() &&
+    read = common::JsonPiecesReader([&] { return stream.take_piece(DOCUMENT); }, document).read() &&
            stream.finished(DOCUMENT);
   } catch (...) {
     stream.stop();

@@ -70,7 +70,7 @@ std::size_t max_quoted(std::string_view text) { return MAX_ESCAPE * text.size() 
 DecodedTextWriter::DecodedTextWriter(const TextSink& write)
     : write_(write), buffer_(new char[CHUNK]), capacity_(CHUNK) {}
 
-bool DecodedTextWriter::number(std::string_view literal, const NumberShape& shape) {
+bool DecodedTextWriter::number(std::string_view literal, const common::NumberShape& shape) {
   char* out = begin_value(max_number_text(literal));
   end(write_number_literal(out, literal, shape));
   return true;

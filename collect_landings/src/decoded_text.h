@@ -22,7 +22,7 @@ class DecodedTextWriter {
 
   bool null() { return scalar("null"); }
   bool boolean(bool value) { return scalar(value ? "true" : "false"); }
-  bool number(std::string_view literal, const NumberShape& shape);
+  bool number(std::string_view literal, const common::NumberShape& shape);
   bool string(std::string_view text);
   bool key(std::string_view text);
   bool start_object() { return open('{'); }

@@ -19,7 +19,7 @@ namespace {
 // shortest form is its own digits without the zeros around them. Writes
 // nothing and answers null for any other literal, and where the exponent
 // form would be used.
-char* write_plain_decimal(char* out, std::string_view text, const NumberShape& shape) {
+char* write_plain_decimal(char* out, std::string_view text, const common::NumberShape& shape) {
   const auto put = [&out](std::string_view part) {
     std::memcpy(out, part.data(), part.size());
     out += part.size();
@@ -62,7 +62,7 @@ char* write_plain_decimal(char* out, std::string_view text, const NumberShape& s
 // whole number up to 2^53 and whose fraction has at most 22 digits: that
 // number and the power of ten are both exact doubles, so one division rounds
 // the literal's value correctly. Empty for any other literal.
-std::optional<double> exact_quotient(std::string_view text, const NumberShape& shape) {
+std::optional<double> exact_quotient(std::string_view text, const common::NumberShape& shape) {
   constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -86,59 +86,15 @@ double decimal_value(std::string_view text) {
 }
 
 // The value of a decimal literal, as strtod reads it.
-double decimal_literal_value(std::string_view text, const NumberShape& shape) {
+double decimal_literal_value(std::string_view text, const common::NumberShape& shape) {
   const auto quotient = exact_quotient(text, shape);
   return quotient ? *quotient : decimal_value(text);
 }
 
 }  // namespace
 
-const char* NumberShape::read(const char* begin, const char* end) {
-  // Counted in locals: stores through `this` would make the compiler read
-  // each character again.
-  const char* p = begin;
-  std::uint64_t value = 0;
-  std::size_t count = 0;
-  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  const auto add_digits = [&] {
-    const char* first = p;
-    for (; p != end && is_digit(*p); ++p) {
-      if (count < MAX_EXACT_DIGITS) value = value * 10 + static_cast<unsigned>(*p - '0');
-      ++count;
-    }
-    return p != first;
-  };
-  const bool minus = p != end && *p == '-';
-  if (minus) ++p;
-  if (p != end && *p == '0') {
-    ++p;
-    ++count;
-  } else if (!add_digits()) {
-    return nullptr;
-  }
-  std::size_t point_at = std::string_view::npos;
-  if (p != end && *p == '.') {
-    point_at = static_cast<std::size_t>(p - begin);
-    ++p;
-    if (!add_digits()) return nullptr;
-  }
-  const bool has_exponent = p != end && (*p == 'e' || *p == 'E');
-  if (has_exponent) {
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    const char* first = p;
-    while (p != end && is_digit(*p)) ++p;
-    if (p == first) return nullptr;
-  }
-  negative = minus;
-  point = point_at;
-  exponent = has_exponent;
-  digit_count = count;
-  digits = value;
-  return p;
-}
-
-bool read_number_literal(std::string_view text, const NumberShape& shape, NumberLiteral& number) {
+bool read_number_literal(std::string_view text, const common::NumberShape& shape,
+                         NumberLiteral& number) {
   if (shape.integer()) {
     if (shape.digits_exact()) {
       // Within 19 digits: a whole number of 64 bits, unless negative beyond.
@@ -170,7 +126,7 @@ bool read_number_literal(std::string_view text, const NumberShape& shape, Number
   return std::isfinite(number.decimal);
 }
 
-char* write_number_literal(char* out, std::string_view text, const NumberShape& shape) {
+char* write_number_literal(char* out, std::string_view text, const common::NumberShape& shape) {
   if (shape.integer()) {
     // A whole number keeps its digits, within 64 bits or beyond; only -0
     // reads as 0.

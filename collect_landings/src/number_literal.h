@@ -7,26 +7,9 @@
 #include <string_view>
 
 #include "common/json_write.h"
+#include "common/number_shape.h"
 
 namespace collect_landings {
-
-// A number literal of JSON's grammar and where its parts are, from one look
-// at each character.
-struct NumberShape {
-  static constexpr std::size_t MAX_EXACT_DIGITS = 19;  // whole in 64 bits
-
-  bool negative = false;
-  std::size_t point = std::string_view::npos;  // where the point is
-  bool exponent = false;
-  std::size_t digit_count = 0;  // digits before the exponent, point left out
-  std::uint64_t digits = 0;     // their value, when digits_exact()
-
-  // Reads the longest number literal that the bytes start with; where it
-  // ends, or null where they start with none.
-  const char* read(const char* begin, const char* end);
-  bool integer() const { return point == std::string_view::npos && !exponent; }
-  bool digits_exact() const { return digit_count <= MAX_EXACT_DIGITS; }
-};
 
 // A number literal as the tree's parser reads it.
 struct NumberLiteral {
@@ -50,12 +33,13 @@ struct NumberLiteral {
 
 // Reads the literal's value into `number`. False for a literal beyond the
 // range of a double, which the tree's parser refuses.
-bool read_number_literal(std::string_view text, const NumberShape& shape, NumberLiteral& number);
+bool read_number_literal(std::string_view text, const common::NumberShape& shape,
+                         NumberLiteral& number);
 
 // Writes at `out` the text the tree's writer writes for the literal's value
 // (for a literal within the range of a double), at most
 // max_number_text(text) bytes; where it ends.
-char* write_number_literal(char* out, std::string_view text, const NumberShape& shape);
+char* write_number_literal(char* out, std::string_view text, const common::NumberShape& shape);
 inline std::size_t max_number_text(std::string_view literal) {
   return literal.size() + common::MAX_DOUBLE_TEXT;
 }

@@ -1,8 +1,6 @@
 #include "collect_landings/response_decoding.h"
 
-#include <functional>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 
 #include "collect_landings/replay_schema.h"
@@ -10,91 +8,13 @@
 #include "common/base64.h"
 #include "common/errors.h"
 #include "common/gzip.h"
-#include "common/top_level_members.h"
-#include "common/utf8.h"
-#include "json_pieces_reader.h"
-#include "number_literal.h"
+#include "common/top_level_string.h"
 #include "platform/utf8_path.h"
 
 namespace collect_landings {
 namespace {
 
 using common::Json;
-
-// What the response holds at its top, read in one pass without a tree: the
-// root's kind and the last "replayData" member's, and that member's value
-// where it is a string. The value is a view into the text where it has no
-// escapes, and decoded into `decoded` where it has.
-class ResponseScan {
- public:
-  ResponseScan(std::string_view text, std::string& decoded) : text_(text), decoded_(decoded) {}
-
-  bool start_object() { return open(common::JsonKind::object); }
-  bool start_array() { return open(common::JsonKind::array); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
-  bool key(std::string_view key) {
-    at_replay_data_ = depth_ == 1 && key == "replayData";
-    return true;
-  }
-  bool string(std::string_view value) {
-    if (!value_at(common::JsonKind::string)) return true;
-    const std::less<const char*> before;
-    if (before(value.data(), text_.data()) ||
-        before(text_.data() + text_.size(), value.data() + value.size())) {
-      decoded_.assign(value);
-      value = decoded_;
-    }
-    replay_data_ = value;
-    return true;
-  }
-  // The tree's parser refuses a number beyond the range of a double.
-  bool number(std::string_view literal, const NumberShape& shape) {
-    value_at(common::JsonKind::number);
-    NumberLiteral number;
-    return read_number_literal(literal, shape, number);
-  }
-  bool boolean(bool) {
-    value_at(common::JsonKind::boolean);
-    return true;
-  }
-  bool null() {
-    value_at(common::JsonKind::null);
-    return true;
-  }
-
-  common::JsonKind root() const { return root_; }
-  // The last "replayData" member's kind, if the root has one.
-  std::optional<common::JsonKind> replay_data_kind() const { return replay_data_kind_; }
-  std::string_view replay_data() const { return replay_data_; }
-
- private:
-  // Whether the value is the one of a "replayData" member of the root.
-  bool value_at(common::JsonKind kind) {
-    if (depth_ == 0) root_ = kind;
-    if (!at_replay_data_) return false;
-    at_replay_data_ = false;
-    replay_data_kind_ = kind;
-    return true;
-  }
-  // Text nested deeper than the parser allows is left to it, for its message.
-  bool open(common::JsonKind kind) {
-    value_at(kind);
-    return ++depth_ <= common::MAX_JSON_DEPTH;
-  }
-  bool close() {
-    --depth_;
-    return true;
-  }
-
-  std::string_view text_;
-  std::string& decoded_;
-  std::size_t depth_ = 0;
-  bool at_replay_data_ = false;
-  common::JsonKind root_ = common::JsonKind::null;
-  std::optional<common::JsonKind> replay_data_kind_;
-  std::string_view replay_data_;
-};
 
 [[noreturn]] void not_an_object() {
   throw common::ValidationError("리플레이 응답의 최상위 값이 JSON 객체가 아닙니다.");
@@ -106,21 +26,12 @@ class ResponseScan {
 // into `storage` where it had to be decoded.
 std::string_view replay_data(std::string_view text, std::string& storage) {
   // The saved response is read as it is: a byte-order mark fails the parse.
-  if (common::is_valid_utf8(text)) {
-    ResponseScan scan(text, storage);
-    bool taken = false;
-    const auto take_piece = [&] {
-      const std::string_view piece = taken ? std::string_view() : text;
-      taken = true;
-      return piece;
-    };
-    if (JsonPiecesReader(take_piece, scan).read()) {
-      if (scan.root() != common::JsonKind::object) not_an_object();
-      if (scan.replay_data_kind() != common::JsonKind::string || scan.replay_data().empty()) {
-        no_replay_data();
-      }
-      return scan.replay_data();
-    }
+  // Text nested deeper than the parser allows is left to it, for its message.
+  if (const auto read = common::read_top_level_string(text, "replayData", storage);
+      read && read->deepest <= common::MAX_JSON_DEPTH) {
+    if (read->root != common::JsonKind::object) not_an_object();
+    if (read->kind != common::JsonKind::string || read->value.empty()) no_replay_data();
+    return read->value;
   }
   const Json response = common::parse_json(text);
   if (!response.is_object()) not_an_object();

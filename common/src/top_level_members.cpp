@@ -35,7 +35,6 @@ class MemberScanner {
   bool String(const char* value, rapidjson::SizeType size, bool) {
     // Text that common::parse_json would refuse stays undecided.
     if (common::has_encoded_surrogate({value, size})) return false;
-    if (depth_ == 1 && current_) current_->string_value.assign(value, size);
     return scalar(JsonKind::string);
   }
   bool Key(const char* key, rapidjson::SizeType size, bool) {

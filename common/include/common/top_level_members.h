@@ -1,8 +1,7 @@
 #pragma once
 // One pass of a streaming JSON reader (RapidJSON) over a whole text that
 // keeps only what the replay proof needs of a few top-level members: their
-// kind, their text, their element count, a string's value. No tree of the
-// text is built.
+// kind, their text, their element count. No tree of the text is built.
 //
 // The reading is meant as a fast first try: where it does not succeed, the
 // caller parses the text with common::parse_json, whose failures (and
@@ -26,7 +25,6 @@ struct TopLevelMember {
   JsonKind kind = JsonKind::null;
   std::string_view text;     // the value's JSON text, a view into the read text
   std::size_t elements = 0;  // members of an object, elements of an array
-  std::string string_value;  // the decoded value of a string
 };
 
 struct TopLevelMembers {

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/gzip.h"
 #include "common/top_level_members.h"
+#include "common/top_level_string.h"
 #include "common/utf8.h"
 #include "runs/document_encoding.h"
 
@@ -24,10 +25,12 @@ constexpr std::size_t MAX_PLAYERS = 150;
 // The gzip stream that the response carries, still compressed.
 std::string compressed_document(std::string_view body) {
   const std::string_view text = common::skip_bom(body);
-  if (const auto read = common::read_top_level_members(text, {"replayData"})) {
-    const common::TopLevelMember* data = read->find("replayData");
-    if (!data || data->kind != common::JsonKind::string) not_a_replay();
-    return common::base64_decode_strict(data->string_value);
+  std::string storage;
+  if (const auto read = common::read_top_level_string(text, "replayData", storage)) {
+    if (read->root != common::JsonKind::object || read->kind != common::JsonKind::string) {
+      not_a_replay();
+    }
+    return common::base64_decode_strict(read->value);
   }
   const common::Json response = common::parse_json(text);
   const auto data = response.is_object() ? response.find("replayData") : response.end();

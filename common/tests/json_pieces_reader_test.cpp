@@ -1,11 +1,11 @@
-#include "json_pieces_reader.h"
+#include "common/json_pieces_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace collect_landings {
+namespace common {
 namespace {
 
 // The events as one line of text.
@@ -162,4 +162,4 @@ TEST(NumberShape, FindsTheLiteralAndItsParts) {
 }
 
 }  // namespace
-}  // namespace collect_landings
+}  // namespace common

@@ -1,12 +1,12 @@
 #pragma once
 // A strict JSON reader over text that arrives in pieces, made for the bulk of
-// a replay: a number is found where it stands and handed on as its text, a
+// a replay and its response: a number is found where it stands and handed on as its text, a
 // string without escapes is handed on in place; only a token split between
 // two pieces, or a string with escapes, is put together in a buffer first.
 //
 // It accepts no text that common::parse_json refuses (no byte-order mark,
 // no zero byte, no lone surrogate, nothing after the value but blanks); the
-// caller checks that the text is UTF-8 and limits the nesting.
+// caller checks that the text is UTF-8, the handler may limit the nesting.
 //
 // `TakePiece` hands on the text: called, it returns the next piece, empty at
 // the end; a piece stays valid until the next call.
@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/number_shape.h"
 #include "common/utf8.h"
-#include "number_literal.h"
 
-namespace collect_landings {
+namespace common {
 
 template <class TakePiece, class Handler>
 class JsonPiecesReader {
@@ -248,7 +248,7 @@ class JsonPiecesReader {
       if (!word("\\u") || !hex_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    common::append_utf8(buffer_, unit);
+    append_utf8(buffer_, unit);
     return true;
   }
 
@@ -280,4 +280,4 @@ class JsonPiecesReader {
   std::string buffer_;      // a token put together
 };
 
-}  // namespace collect_landings
+}  // namespace common

@@ -1,0 +1,50 @@
+#include "common/number_shape.h"
+
+namespace common {
+
+const char* NumberShape::read(const char* begin, const char* end) {
+  // Counted in locals: stores through `this` would make the compiler read
+  // each character again.
+  const char* p = begin;
+  std::uint64_t value = 0;
+  std::size_t count = 0;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto add_digits = [&] {
+    const char* first = p;
+    for (; p != end && is_digit(*p); ++p) {
+      if (count < MAX_EXACT_DIGITS) value = value * 10 + static_cast<unsigned>(*p - '0');
+      ++count;
+    }
+    return p != first;
+  };
+  const bool minus = p != end && *p == '-';
+  if (minus) ++p;
+  if (p != end && *p == '0') {
+    ++p;
+    ++count;
+  } else if (!add_digits()) {
+    return nullptr;
+  }
+  std::size_t point_at = std::string_view::npos;
+  if (p != end && *p == '.') {
+    point_at = static_cast<std::size_t>(p - begin);
+    ++p;
+    if (!add_digits()) return nullptr;
+  }
+  const bool has_exponent = p != end && (*p == 'e' || *p == 'E');
+  if (has_exponent) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    const char* first = p;
+    while (p != end && is_digit(*p)) ++p;
+    if (p == first) return nullptr;
+  }
+  negative = minus;
+  point = point_at;
+  exponent = has_exponent;
+  digit_count = count;
+  digits = value;
+  return p;
+}
+
+}  // namespace common
