@@ -104,6 +104,7 @@ TEST(JsonPiecesReader, RefusesWhatIsNoJson) {
       "nul",
       "[truex]",
       "\"open",
+      "\"ends in an escape\\",
       "\"\\x\"",
       "\"\\u12\"",
       "\"\\u12G4\"",

@@ -212,6 +212,7 @@ class JsonPiecesReader {
   // The rest of an escape, its backslash read, decoded onto buffer_.
   bool escape() {
     const int c = peek();
+    if (c == END) return false;
     ++next_;
     switch (c) {
       case '"':
