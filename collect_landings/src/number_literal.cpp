@@ -66,11 +66,11 @@ std::optional<double> exact_quotient(std::string_view text, const common::Number
   constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const std::size_t fraction_digits = text.size() - shape.point - 1;
-  if (shape.exponent || !shape.digits_exact() || fraction_digits >= std::size(POWERS) ||
-      shape.digits > (std::uint64_t{1} << 53)) {
+  if (shape.exponent || !shape.digits_exact() || shape.digits > (std::uint64_t{1} << 53)) {
     return std::nullopt;
   }
+  const std::size_t fraction_digits = text.size() - shape.point - 1;
+  if (fraction_digits >= std::size(POWERS)) return std::nullopt;
   const double value = static_cast<double>(shape.digits) / POWERS[fraction_digits];
   return shape.negative ? -value : value;
 }
@@ -117,9 +117,10 @@ bool read_number_literal(std::string_view text, const common::NumberShape& shape
         return true;
       }
     }
+    // Beyond 64 bits the digits are kept, within the range of a double.
     number.kind = NumberLiteral::Kind::big;
     number.decimal = decimal_value(text);
-    return true;
+    return std::isfinite(number.decimal);
   }
   number.kind = NumberLiteral::Kind::decimal;
   number.decimal = decimal_literal_value(text, shape);

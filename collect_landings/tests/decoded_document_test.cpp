@@ -102,6 +102,7 @@ TEST(DecodedDocument, LeavesToTheParserWhatItDoesNotReproduce) {
       R"({"a": 1, "b": 2, "a": 3})",  // the tree keeps the first place, the last value
       R"({"p": [{"p": {"t": [{"a": 1, "a": 2}]}}]})",
       "[1e400]",  // refused by the tree's parser
+      "[-1" + std::string(400, '0') + "]",
       R"({"p": [{"p": {"x": [-1e400]}}]})",
       R"(["\udc00"])",  // a lone surrogate, refused as well
       R"({"a": 1} x)",

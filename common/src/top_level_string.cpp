@@ -36,10 +36,12 @@ class MemberScan {
     result_.value = value;
     return true;
   }
-  // The tree's parser refuses a decimal beyond the range of a double.
+  // The tree's parser refuses a number beyond the range of a double, whole
+  // or not.
   bool number(std::string_view literal, const NumberShape& shape) {
     value_at(JsonKind::number);
-    return shape.integer() || std::isfinite(std::strtod(std::string(literal).c_str(), nullptr));
+    return (shape.integer() && shape.digits_exact()) ||
+           std::isfinite(std::strtod(std::string(literal).c_str(), nullptr));
   }
   bool boolean(bool) {
     value_at(JsonKind::boolean);
