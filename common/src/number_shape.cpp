@@ -9,12 +9,11 @@ const char* NumberShape::read(const char* begin, const char* end) {
   std::uint64_t value = 0;
   std::size_t count = 0;
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The value wraps past 19 digits, where it no longer counts.
   const auto add_digits = [&] {
     const char* first = p;
-    for (; p != end && is_digit(*p); ++p) {
-      if (count < MAX_EXACT_DIGITS) value = value * 10 + static_cast<unsigned>(*p - '0');
-      ++count;
-    }
+    for (; p != end && is_digit(*p); ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+    count += static_cast<std::size_t>(p - first);
     return p != first;
   };
   const bool minus = p != end && *p == '-';
