@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -79,9 +80,13 @@ void analyse(const common::ParsedArgs& args, const ToolPaths& paths, std::ostrea
   const auto given_id = args.value("--match-id");
   const std::string match_id =
       given_id && !given_id->empty() ? *given_id : infer_match_id(paths.response);
+  // The two analyses read the document alone: the aircraft line is found
+  // beside the landings, and the files are written in their order.
+  auto aircraft_path =
+      std::async(std::launch::async, [&] { return collect_aircraft_path(replay, match_id); });
   const std::vector<Json> landings = collect_landings(replay, match_id);
   write_csv(paths.landings_csv, landings);
-  const std::vector<Json> aircraft = collect_aircraft_path(replay, match_id);
+  const std::vector<Json> aircraft = aircraft_path.get();
   write_csv(paths.aircraft_csv, aircraft);
   if (paths.match_map) {
     write_output_file(*paths.match_map, match_map_svg(replay, match_id, landings, aircraft));

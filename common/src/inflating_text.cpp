@@ -13,7 +13,7 @@ namespace {
 
 // Small enough to be read while still in the cache it was inflated into.
 constexpr std::size_t PIECE_SIZE = std::size_t{256} << 10;
-constexpr std::size_t PIECES_AHEAD = 8;
+constexpr std::size_t PIECES_AHEAD = 4;
 
 // Thrown into an inflation to end it early: the reader wants no more, or the
 // text is no UTF-8.
