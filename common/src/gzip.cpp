@@ -176,6 +176,36 @@ class PieceOutput {
   std::size_t total_ = 0;
 };
 
+// Output inflated straight into the caller's buffer, handed on in pieces of
+// a fixed size as they fill: each the part of the buffer after the one before.
+class BufferOutput {
+ public:
+  BufferOutput(char* buffer, std::size_t cap, std::size_t piece_size, const GunzipPieceSink& take)
+      : buffer_(buffer),
+        cap_(cap),
+        piece_size_(std::max<std::size_t>(piece_size, 1)),
+        take_(take) {}
+  bool full() const { return used_ == cap_; }
+  unsigned char* free_space(std::size_t& length) {
+    if (used_ - handed_ == piece_size_) hand_on();
+    length = std::min(piece_size_ - (used_ - handed_), cap_ - used_);
+    return reinterpret_cast<unsigned char*>(buffer_) + used_;
+  }
+  void commit(std::size_t n) { used_ += n; }
+  void hand_on() {
+    if (used_ != handed_) take_(std::string_view(buffer_ + handed_, used_ - handed_));
+    handed_ = used_;
+  }
+
+ private:
+  char* buffer_;
+  std::size_t cap_;
+  std::size_t piece_size_;
+  const GunzipPieceSink& take_;
+  std::size_t used_ = 0;
+  std::size_t handed_ = 0;
+};
+
 class Inflater {
  public:
   Inflater() {
@@ -262,6 +292,13 @@ std::string gunzip(std::string_view data, std::size_t max_output) {
 void gunzip_pieces(std::string_view data, std::size_t max_output, std::size_t piece_size,
                    const GunzipPieceSink& take) {
   PieceOutput out(max_output, piece_size, take);
+  inflate_members(data, out);
+  out.hand_on();
+}
+
+void gunzip_pieces_into(std::string_view data, char* buffer, std::size_t max_output,
+                        std::size_t piece_size, const GunzipPieceSink& take) {
+  BufferOutput out(buffer, max_output, piece_size, take);
   inflate_members(data, out);
   out.hand_on();
 }

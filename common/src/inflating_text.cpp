@@ -24,8 +24,6 @@ struct InvalidText {};
 
 InflatingText::InflatingText(std::string_view compressed, std::size_t max_output)
     : buffer_(new char[max_output]),
-      next_(buffer_.get()),
-      end_(buffer_.get()),
       inflater_([this, compressed, max_output] { inflate(compressed, max_output); }) {}
 
 InflatingText::~InflatingText() {
@@ -37,13 +35,13 @@ void InflatingText::inflate(std::string_view compressed, std::size_t max_output)
   Utf8Pieces encoding;
   bool utf8 = true;
   try {
-    gunzip_pieces(compressed, max_output, PIECE_SIZE, [&](std::string_view piece) {
-      std::memcpy(buffer_.get() + inflated_, piece.data(), piece.size());
-      utf8 = utf8 && encoding.add(piece);
-      const std::lock_guard lock(mutex_);
-      inflated_ += piece.size();
-      grown_.notify_all();
-    });
+    gunzip_pieces_into(compressed, buffer_.get(), max_output, PIECE_SIZE,
+                       [&](std::string_view piece) {
+                         utf8 = utf8 && encoding.add(piece);
+                         const std::lock_guard lock(mutex_);
+                         inflated_ += piece.size();
+                         grown_.notify_all();
+                       });
   } catch (...) {
     failure = std::current_exception();
   }
@@ -54,11 +52,12 @@ void InflatingText::inflate(std::string_view compressed, std::size_t max_output)
   grown_.notify_all();
 }
 
-bool InflatingText::more() {
+std::string_view InflatingText::take_piece() {
   std::unique_lock lock(mutex_);
-  grown_.wait(lock, [this] { return buffer_.get() + inflated_ != end_ || ended_; });
-  end_ = buffer_.get() + inflated_;
-  return next_ != end_;
+  grown_.wait(lock, [this] { return inflated_ != taken_ || ended_; });
+  const std::string_view piece(buffer_.get() + taken_, inflated_ - taken_);
+  taken_ = inflated_;
+  return piece;
 }
 
 std::string_view InflatingText::text() {

@@ -1,5 +1,9 @@
 #include "common/number_shape.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 namespace common {
 
 const char* NumberShape::read(const char* begin, const char* end) {
@@ -44,6 +48,18 @@ const char* NumberShape::read(const char* begin, const char* end) {
   digit_count = count;
   digits = value;
   return p;
+}
+
+bool is_below_double_limit(std::string_view literal, const NumberShape& shape) {
+  constexpr double LIMIT = 1e308;
+  constexpr std::size_t LIMIT_DIGITS = 308;  // of a whole part below 1e308
+  if (!shape.exponent) {
+    const std::size_t sign = shape.negative ? 1 : 0;
+    const std::size_t whole_digits =
+        shape.point == std::string_view::npos ? shape.digit_count : shape.point - sign;
+    return whole_digits <= LIMIT_DIGITS;
+  }
+  return std::fabs(std::strtod(std::string(literal).c_str(), nullptr)) < LIMIT;
 }
 
 }  // namespace common

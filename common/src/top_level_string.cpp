@@ -1,8 +1,6 @@
 #include "common/top_level_string.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 
 #include "common/json_pieces_reader.h"
@@ -37,11 +35,10 @@ class MemberScan {
     return true;
   }
   // The tree's parser refuses a number beyond the range of a double, whole
-  // or not.
+  // or not: the neighbourhood of the limit is left to it.
   bool number(std::string_view literal, const NumberShape& shape) {
     value_at(JsonKind::number);
-    return (shape.integer() && shape.digits_exact()) ||
-           std::isfinite(std::strtod(std::string(literal).c_str(), nullptr));
+    return is_below_double_limit(literal, shape);
   }
   bool boolean(bool) {
     value_at(JsonKind::boolean);

@@ -154,7 +154,19 @@ TEST(GunzipPieces, JoinedTheyAreWhatGunzipReturns) {
       oversized |= piece.empty() || piece.size() > c.piece_size;
       joined += piece;
     });
-    EXPECT_EQ(joined, gunzip(c.data, c.cap)) << c.cap << " " << c.piece_size;
+    const std::string whole = gunzip(c.data, c.cap);
+    EXPECT_EQ(joined, whole) << c.cap << " " << c.piece_size;
+    EXPECT_FALSE(oversized);
+    // Into a buffer: the pieces one after the other from its start.
+    const std::size_t room = c.cap == NO_CAP ? whole.size() + 1 : c.cap;
+    std::string buffer(room, '\0');
+    std::size_t filled = 0;
+    gunzip_pieces_into(c.data, buffer.data(), room, c.piece_size, [&](std::string_view piece) {
+      oversized |= piece.empty() || piece.size() > c.piece_size;
+      EXPECT_EQ(piece.data(), buffer.data() + filled);
+      filled += piece.size();
+    });
+    EXPECT_EQ(buffer.substr(0, filled), whole) << c.cap << " " << c.piece_size;
     EXPECT_FALSE(oversized);
   }
 }

@@ -19,8 +19,15 @@ using test_support::gzip_member;
 // Read to the end as the reader would, then the text.
 std::string read_all(InflatingText& inflating) {
   std::string taken;
-  while (inflating.Peek() != '\0') taken += inflating.Take();
-  EXPECT_EQ(inflating.Tell(), taken.size());
+  const char* next = nullptr;
+  for (std::string_view piece; !(piece = inflating.take_piece()).empty();) {
+    // The pieces lie one after the other.
+    if (next) {
+      EXPECT_EQ(piece.data(), next);
+    }
+    next = piece.data() + piece.size();
+    taken += piece;
+  }
   return taken;
 }
 

@@ -34,5 +34,9 @@ std::string gunzip(std::string_view data, std::size_t max_output);
 using GunzipPieceSink = std::function<void(std::string_view)>;
 void gunzip_pieces(std::string_view data, std::size_t max_output, std::size_t piece_size,
                    const GunzipPieceSink& take);
+// The same inflated straight into `buffer`, which has room for max_output
+// bytes: each piece is the part of the buffer right after the one before.
+void gunzip_pieces_into(std::string_view data, char* buffer, std::size_t max_output,
+                        std::size_t piece_size, const GunzipPieceSink& take);
 
 }  // namespace common

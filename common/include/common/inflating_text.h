@@ -1,9 +1,9 @@
 #pragma once
 // A gzip stream inflated by a second thread while a reader takes the text, so
 // that reading overlaps inflating; the thread also checks that the text is
-// UTF-8. InflatingText keeps the whole text (up to a cap) for views into it
-// and is read as a RapidJSON input stream; InflatingPieces hands it on in
-// pieces used again once read, so that it is never held whole, however long.
+// UTF-8. InflatingText keeps the whole text (up to a cap) for views into it;
+// InflatingPieces hands it on in pieces used again once read, so that it is
+// never held whole, however long.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,8 +19,6 @@ namespace common {
 
 class InflatingText {
  public:
-  using Ch = char;
-
   // As gunzip(compressed, max_output), whose max_output bytes are set aside
   // at once (memory that stays untouched until inflated into). `compressed`
   // must outlive this.
@@ -29,20 +27,10 @@ class InflatingText {
   InflatingText& operator=(const InflatingText&) = delete;
   ~InflatingText();
 
-  // The next character, '\0' past the end; waits while the inflation is
-  // behind. Called for every character: kept inline in the reader's loop.
-  [[gnu::always_inline]] Ch Peek() { return next_ != end_ || more() ? *next_ : '\0'; }
-  [[gnu::always_inline]] Ch Take() { return next_ != end_ || more() ? *next_++ : '\0'; }
-  std::size_t Tell() const { return static_cast<std::size_t>(next_ - buffer_.get()); }
-
-  // RapidJSON's writing half, which reading never uses.
-  Ch* PutBegin() { return nullptr; }
-  void Put(Ch) {}
-  void Flush() {}
-  std::size_t PutEnd(Ch*) { return 0; }
-
-  // The start of the text, which grows to at most max_output bytes.
-  const char* data() const { return buffer_.get(); }
+  // The text inflated since the last call, waiting while the inflation is
+  // behind; empty at the end. The pieces lie one after the other in memory
+  // and stay valid: the text is kept whole.
+  std::string_view take_piece();
 
   // Waits for the inflation to end and fails as gunzip fails; the text.
   std::string_view text();
@@ -50,7 +38,6 @@ class InflatingText {
   bool is_utf8() const { return utf8_; }
 
  private:
-  bool more();
   void inflate(std::string_view compressed, std::size_t max_output);
 
   std::unique_ptr<char[]> buffer_;
@@ -60,8 +47,7 @@ class InflatingText {
   bool ended_ = false;
   bool utf8_ = false;
   std::exception_ptr failure_;
-  const char* next_;
-  const char* end_;
+  std::size_t taken_ = 0;
   std::thread inflater_;  // last: starts once the rest is in place
 };
 

@@ -31,6 +31,11 @@ class JsonPiecesReader {
   JsonPiecesReader(TakePiece take_piece, Handler& handler)
       : take_piece_(std::move(take_piece)), handler_(handler) {}
 
+  // Just past the last token read, for a handler that needs to know where
+  // it is (only meaningful where the pieces lie one after the other in
+  // memory).
+  const char* position() const { return next_; }
+
   // Reads one value and the blanks after it, to the end of the text. False
   // where the text is not JSON or the handler stopped the reading.
   bool read() {

@@ -24,4 +24,8 @@ struct NumberShape {
   bool digits_exact() const { return digit_count <= MAX_EXACT_DIGITS; }
 };
 
+// Whether the literal's value lies surely within the range of a double:
+// below 1e308 in size, decided from its shape where it has no exponent.
+bool is_below_double_limit(std::string_view literal, const NumberShape& shape);
+
 }  // namespace common

@@ -1,5 +1,6 @@
 #pragma once
-// One pass of a streaming JSON reader (RapidJSON) over a whole text that
+// One pass of a streaming JSON reader (common/json_pieces_reader) over a
+// whole text that
 // keeps only what the replay proof needs of a few top-level members: their
 // kind, their text, their element count. No tree of the text is built.
 //
