@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format git
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev rapidjson-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest openssl ca-certificates util-linux iproute2
   unicode-data strace
