@@ -62,7 +62,7 @@ void check_members(std::string_view text) {
     }
     ++present;
     if (!got || got->kind != kind_of(*member) || parsed(got->text) != *member) std::abort();
-    if (member->is_structured() && got->elements != member->size()) std::abort();
+    if (member->is_array() && got->elements != member->size()) std::abort();
   }
   if (read->members.size() != present) std::abort();
 }

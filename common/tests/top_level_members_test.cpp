@@ -43,7 +43,7 @@ TEST(TopLevelMembers, TheWantedMembersAsTheParserReadsThem) {
       ASSERT_NE(got, nullptr) << document << " " << key;
       EXPECT_EQ(got->kind, kind_of(*member)) << document << " " << key;
       EXPECT_EQ(parse_json(got->text), *member) << document << " " << key;
-      if (member->is_structured()) {
+      if (member->is_array()) {
         EXPECT_EQ(got->elements, member->size()) << document << " " << key;
       }
     }

@@ -24,8 +24,10 @@ enum class JsonKind { null, boolean, number, string, array, object };
 
 struct TopLevelMember {
   JsonKind kind = JsonKind::null;
-  std::string_view text;     // the value's JSON text, a view into the read text
-  std::size_t elements = 0;  // members of an object, elements of an array
+  std::string_view text;  // the value's JSON text, a view into the read text
+  // Elements of an array; members of an object as written (a repeated key
+  // counts each time).
+  std::size_t elements = 0;
 };
 
 struct TopLevelMembers {
