@@ -32,12 +32,9 @@ InflatingText::~InflatingText() {
 
 void InflatingText::inflate(std::string_view compressed, std::size_t max_output) {
   std::exception_ptr failure;
-  Utf8Pieces encoding;
-  bool utf8 = true;
   try {
     gunzip_pieces_into(compressed, buffer_.get(), max_output, PIECE_SIZE,
                        [&](std::string_view piece) {
-                         utf8 = utf8 && encoding.add(piece);
                          const std::lock_guard lock(mutex_);
                          inflated_ += piece.size();
                          grown_.notify_all();
@@ -46,17 +43,21 @@ void InflatingText::inflate(std::string_view compressed, std::size_t max_output)
     failure = std::current_exception();
   }
   const std::lock_guard lock(mutex_);
-  utf8_ = utf8 && encoding.complete();
   failure_ = failure;
   ended_ = true;
   grown_.notify_all();
 }
 
 std::string_view InflatingText::take_piece() {
-  std::unique_lock lock(mutex_);
-  grown_.wait(lock, [this] { return inflated_ != taken_ || ended_; });
-  const std::string_view piece(buffer_.get() + taken_, inflated_ - taken_);
-  taken_ = inflated_;
+  std::string_view piece;
+  {
+    std::unique_lock lock(mutex_);
+    grown_.wait(lock, [this] { return inflated_ != taken_ || ended_; });
+    piece = std::string_view(buffer_.get() + taken_, inflated_ - taken_);
+    taken_ = inflated_;
+  }
+  // Checked here, on the reader's side: the inflation is the slower of the two.
+  utf8_ = utf8_ && encoding_.add(piece);
   return piece;
 }
 

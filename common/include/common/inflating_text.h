@@ -1,7 +1,7 @@
 #pragma once
 // A gzip stream inflated by a second thread while a reader takes the text, so
-// that reading overlaps inflating; the thread also checks that the text is
-// UTF-8. InflatingText keeps the whole text (up to a cap) for views into it;
+// that reading overlaps inflating; the text is checked to be UTF-8 too.
+// InflatingText keeps the whole text (up to a cap) for views into it;
 // InflatingPieces hands it on in pieces used again once read, so that it is
 // never held whole, however long.
 #include <condition_variable>
@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "common/utf8.h"
 
 namespace common {
 
@@ -34,8 +36,9 @@ class InflatingText {
 
   // Waits for the inflation to end and fails as gunzip fails; the text.
   std::string_view text();
-  // After text(): whether the text is UTF-8 (checked while inflating).
-  bool is_utf8() const { return utf8_; }
+  // Once every piece is taken: whether the text is UTF-8 (checked as the
+  // pieces are taken).
+  bool is_utf8() const { return utf8_ && encoding_.complete(); }
 
  private:
   void inflate(std::string_view compressed, std::size_t max_output);
@@ -45,9 +48,10 @@ class InflatingText {
   std::condition_variable grown_;
   std::size_t inflated_ = 0;
   bool ended_ = false;
-  bool utf8_ = false;
   std::exception_ptr failure_;
   std::size_t taken_ = 0;
+  Utf8Pieces encoding_;  // of the pieces taken
+  bool utf8_ = true;
   std::thread inflater_;  // last: starts once the rest is in place
 };
 
