@@ -185,15 +185,6 @@ std::string sanitize_utf8(std::string_view bytes) {
   return out;
 }
 
-bool has_encoded_surrogate(std::string_view bytes) {
-  // Found by memchr: long texts are searched at its speed.
-  for (std::size_t i = bytes.find('\xED'); i != std::string_view::npos && i + 1 < bytes.size();
-       i = bytes.find('\xED', i + 1)) {
-    if (static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) return true;
-  }
-  return false;
-}
-
 std::string_view skip_bom(std::string_view text) {
   if (text.substr(0, UTF8_BOM.size()) == UTF8_BOM) text.remove_prefix(UTF8_BOM.size());
   return text;

@@ -22,13 +22,6 @@ TEST(Utf8, SanitizeReplacesEachMaximalInvalidSubpart) {
   EXPECT_FALSE(is_valid_utf8("\xC0\x80"));
 }
 
-TEST(Utf8, EncodedSurrogatesAreFound) {
-  EXPECT_TRUE(has_encoded_surrogate("a\xED\xA0\x80"));  // U+D800
-  EXPECT_TRUE(has_encoded_surrogate("\xED\xBF\xBF"));   // U+DFFF
-  EXPECT_FALSE(has_encoded_surrogate("\xED\x9F\xBF"));  // U+D7FF, the last before them
-  EXPECT_FALSE(has_encoded_surrogate("한국어\xED"));
-}
-
 }  // namespace
 TEST(Utf8, ValidityAndTheSameCheckInPieces) {
   const struct {

@@ -38,11 +38,6 @@ std::string truncate_code_points(std::string_view utf8, std::size_t limit);
 // Replaces each invalid sequence by U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 
-// True when the bytes hold a surrogate (U+D800..U+DFFF) encoded like a code
-// point, as a streaming JSON reader decodes a lone \u escape; strict UTF-8 and
-// common::parse_json refuse it.
-bool has_encoded_surrogate(std::string_view bytes);
-
 // Strips one leading byte-order mark, if present.
 std::string_view skip_bom(std::string_view text);
 
