@@ -1,8 +1,9 @@
 #pragma once
 // A strict JSON reader over text that arrives in pieces, made for the bulk of
-// a replay and its response: a number is found where it stands and handed on as its text, a
-// string without escapes is handed on in place; only a token split between
-// two pieces, or a string with escapes, is put together in a buffer first.
+// a replay and its response: a number is found where it stands and handed on
+// as its text, a string without escapes is handed on in place; only a token
+// split between two pieces, or a string with escapes, is put together in a
+// buffer first.
 //
 // It accepts no text that common::parse_json refuses (no byte-order mark,
 // no zero byte, no lone surrogate, nothing after the value but blanks); the
