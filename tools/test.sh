@@ -27,5 +27,5 @@ stage "end-to-end and browser" ctest --test-dir build/default --output-on-failur
 stage "unit tests, ASan+UBSan" sanitizer_unit_tests asan
 stage "Windows build, unit tests and end-to-end under Wine" bash tools/test_windows.sh
 stage "fuzzing, 30 s per target" bash tools/test_fuzz.sh
-stage "ThreadSanitizer: core tests, run and discovery end-to-end" bash tools/test_tsan.sh
+stage "ThreadSanitizer: core, common and analysis tests, run and discovery end-to-end" bash tools/test_tsan.sh
 stages_summary
