@@ -1,7 +1,6 @@
 #include "common/inflating_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 
