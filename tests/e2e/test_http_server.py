@@ -1,6 +1,5 @@
 """The HTTP layer of the collector: reply framing, the HTTP layer's own
 refusals, the Host check, the guard classes and the POST pipeline."""
-import pathlib
 import re
 import socket
 import struct
@@ -70,11 +69,10 @@ def test_unknown_get_paths(path):
     ("/app.js", "app.js", "text/javascript; charset=utf-8"),
     ("/style.css", "style.css", "text/css; charset=utf-8"),
 ])
-def test_page_files(path, file, content_type):
+def test_page_files(path, file, content_type, build_dir):
     reply = get(path)
     assert_framed(reply, "HTTP/1.0 200 OK", content_type)
-    source = pathlib.Path(__file__).resolve().parents[2] / "collector_ui" / file
-    assert reply.body == source.read_bytes()
+    assert reply.body == (build_dir / "collector_ui" / file).read_bytes()
 
 
 def test_page_has_no_inline_script_or_style():

@@ -17,13 +17,14 @@ FAKE = UI_TESTS / "fake_collector.py"
 
 
 class FakeCollector:
-    def __init__(self, tmp_path: pathlib.Path, *args: str):
+    def __init__(self, tmp_path: pathlib.Path, page_files: pathlib.Path, *args: str):
         self.home = tmp_path / "program"
         self.output = tmp_path / "program" / "리플레이_보관"
         (self.home / "bridge_companion_extension").mkdir(parents=True)
         (self.home / "bridge_companion_extension" / "manifest.json").write_text("{}", encoding="utf-8")
         self.process = subprocess.Popen(
-            [sys.executable, str(FAKE), "--home", str(self.home), "--output", str(self.output), *args],
+            [sys.executable, str(FAKE), "--ui", str(page_files),
+             "--home", str(self.home), "--output", str(self.output), *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         assert line.startswith("PORT "), f"stand-in did not start: {line}{self.process.stderr.read()}"
@@ -38,11 +39,11 @@ class FakeCollector:
 
 
 @pytest.fixture
-def fake(tmp_path):
+def fake(tmp_path, build_dir):
     started = []
 
     def start(*args):
-        started.append(FakeCollector(tmp_path, *args))
+        started.append(FakeCollector(tmp_path, build_dir / "collector_ui", *args))
         return started[-1]
 
     yield start

@@ -601,7 +601,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--ui", default=str(pathlib.Path(__file__).resolve().parents[2] / "collector_ui"))
+    parser.add_argument("--ui", default=str(pathlib.Path(__file__).resolve().parents[2] / "build" / "default" / "collector_ui"),
+                        help="the page files as the build makes them (build/<preset>/collector_ui)")
     parser.add_argument("--home", required=True, help="program folder (extension folder lives here)")
     parser.add_argument("--output", required=True, help="archive folder")
     parser.add_argument("--bridge-host", default="bridge.example.invalid")

@@ -1,0 +1,29 @@
+# Makes the collector page's folder in the build: index.html and style.css as
+# they are, and app.js from the script's parts in src/. The parts share one
+# closure; each only declares, and main.js, put last, is the one that runs at
+# load, so every part's constants exist by then.
+# Run with -DSOURCE_DIR=<collector_ui> -DOUTPUT_DIR=<folder to write>.
+file(GLOB parts LIST_DIRECTORIES false ${SOURCE_DIR}/src/*.js)
+list(SORT parts)
+list(REMOVE_ITEM parts ${SOURCE_DIR}/src/main.js)
+list(APPEND parts ${SOURCE_DIR}/src/main.js)
+
+set(script "// Collector page: polls the collector's state and calls its page routes.\n")
+string(APPEND script "// Every text that comes from the service (match IDs, nicknames, messages,\n")
+string(APPEND script "// paths) is outside input and is only ever written through textContent.\n")
+string(APPEND script "// Made from collector_ui/src at build time; edit the parts there.\n")
+string(APPEND script "(() => {\n'use strict';\n")
+foreach(part IN LISTS parts)
+  file(READ ${part} text)
+  get_filename_component(name ${part} NAME)
+  string(APPEND script "\n// ===== ${name} =====\n${text}")
+endforeach()
+string(APPEND script "})();\n")
+
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+file(WRITE ${OUTPUT_DIR}/app.js.tmp "${script}")
+file(COPY_FILE ${OUTPUT_DIR}/app.js.tmp ${OUTPUT_DIR}/app.js ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT_DIR}/app.js.tmp)
+foreach(name index.html style.css)
+  file(COPY_FILE ${SOURCE_DIR}/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
+endforeach()
