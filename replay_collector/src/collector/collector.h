@@ -188,7 +188,9 @@ class Collector : public collector_uploader::UploadHost {
   bool receive_account_locked(const std::vector<std::string>& ids,
                               std::optional<common::Json> identity, common::Json ranks);
 
-  // The run's thread: steps 1 to 8, then the final steps whatever happened.
+  // The run's thread: the wait for the extension when the run has one, the
+  // collectors' records and the downloads, then the upload and the end of the
+  // run whatever happened.
   void run_collection(bool wait_first, double timeout, RunPlan plan);
   // Waits for the companion extension and takes what it handed over into the
   // plan; false when nothing came and no stop either (the run ends there).

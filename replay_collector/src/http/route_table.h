@@ -1,7 +1,7 @@
 #pragma once
 // The routes of the local service. Each feature registers its routes from its
 // own file; the guard of the route's class and the POST pipeline are applied
-// by the handler before a route runs (http_handler.h).
+// by the handler before a route runs (handler.h).
 #include <functional>
 #include <string>
 #include <string_view>
