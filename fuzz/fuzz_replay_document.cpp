@@ -10,8 +10,8 @@
 #include "collect_landings/replay_document.h"
 #include "common/json.h"
 #include "common/json_write.h"
-#include "decoded_document.h"
 #include "gzip_maker.h"
+#include "reading/decoded_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string document(reinterpret_cast<const char*>(data), size);
