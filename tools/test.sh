@@ -19,8 +19,9 @@ sanitizer_unit_tests() {
     ctest --test-dir "build/$1" --output-on-failure -j2 -L unit
 }
 
-stage "install" bash -c 'bash tools/install_deps.sh && bash tools/install_ui_test_deps.sh'
+stage "install" bash -c 'bash tools/install_deps.sh && bash tools/install_ui_test_deps.sh && bash tools/install_lint_deps.sh'
 stage "format" bash tools/check_format.sh
+stage "lint" bash tools/lint.sh
 stage "build" bash -c 'cmake --preset default >/dev/null && cmake --build --preset default'
 stage "unit tests" ctest --test-dir build/default --output-on-failure -j2 -L unit
 stage "end-to-end and browser" ctest --test-dir build/default --output-on-failure -L e2e

@@ -1,6 +1,5 @@
 """Starting and stopping the built collector in a program folder of its own."""
 import json
-import os
 import pathlib
 import shutil
 import signal

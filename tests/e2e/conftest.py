@@ -33,6 +33,14 @@ def build_dir():
 
 
 @pytest.fixture(scope="session")
+def tool(build_dir):
+    """The built analysis tool (of the Linux build, under Wine too)."""
+    binary = build_dir / "collect_landings" / "collect_landings"
+    assert binary.is_file(), "build the collect_landings target first: %s" % binary
+    return binary
+
+
+@pytest.fixture(scope="session")
 def collector_executable(build_dir):
     executable = build_dir / "replay_collector" / "replay_collector"
     assert executable.is_file(), f"build the replay_collector target first ({executable})"

@@ -4,19 +4,9 @@ import gzip
 import json
 import subprocess
 
-import pytest
-
 OUTPUTS = ("replay_decoded.json", "landings.csv", "aircraft_path.csv")
 # Without these the outputs would go to the folder of the built tool.
 LOCAL_OUTPUTS = ["--decoded", OUTPUTS[0], "--csv", OUTPUTS[1], "--aircraft-csv", OUTPUTS[2]]
-
-
-@pytest.fixture(scope="session")
-def tool(build_dir):
-    """The built analysis tool."""
-    binary = build_dir / "collect_landings" / "collect_landings"
-    assert binary.is_file(), "build the collect_landings target first: %s" % binary
-    return binary
 
 
 def make_player(positions, exit_time, info=None):

@@ -6,7 +6,6 @@ import pytest
 
 from landings_replays import (LOCAL_OUTPUTS, OUTPUTS, five_player_replay, make_replay, read_csv_rows,
                               response_text, run_tool)
-from landings_replays import tool  # noqa: F401 (fixture)
 
 
 def summary(decoded, landings, aircraft, players=5, high=2, map_id="Erangel_Main"):

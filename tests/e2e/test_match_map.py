@@ -13,7 +13,6 @@ import pytest
 
 from fake_bridge import REAL_MATCH_ID, REPLAY_DATA
 from landings_replays import LOCAL_OUTPUTS, OUTPUTS, five_player_replay, read_csv_rows, response_text, run_tool
-from landings_replays import tool  # noqa: F401 (fixture)
 
 SVG = "{http://www.w3.org/2000/svg}"
 ARTIFACTS = pathlib.Path(__file__).resolve().parent / "artifacts" / "match_map"

@@ -12,7 +12,6 @@ import pytest
 import raw_http
 from fake_bridge import REAL_MATCH_FILE, REAL_MATCH_ID, REPLAY_DATA
 from landings_replays import LOCAL_OUTPUTS, run_tool
-from landings_replays import tool  # noqa: F401 (fixture)
 from run_helpers import accepted, wait_for_end
 from test_http_server import FIXED_HEADERS, assert_error
 from ui_browser import ARTIFACTS, run_scenario

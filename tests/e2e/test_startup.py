@@ -1,6 +1,5 @@
 """Start-up of the collector: the command line, the self-check, failed starts
 and the hand-off to a collector that already runs."""
-import json
 import socket
 import threading
 

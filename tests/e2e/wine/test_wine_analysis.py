@@ -5,7 +5,6 @@ import subprocess
 
 from fake_bridge import REAL_MATCH_FILE
 from landings_replays import LOCAL_OUTPUTS, OUTPUTS, run_tool
-from landings_replays import tool  # noqa: F401 (fixture)
 
 
 def test_the_windows_tool_writes_the_linux_tools_files_byte_for_byte(

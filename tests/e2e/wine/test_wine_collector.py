@@ -1,11 +1,9 @@
 """The collector's Windows executable under Wine: the self-check, serving on
 127.0.0.1:8765 with its guards, the default archive folder, the hand-off to a
 running instance and the exit."""
-import json
 import time
 
 import raw_http
-from run_helpers import accepted
 
 REPORT = b'{"version": "2.2.0", "ok": true, "frozen": true}'
 

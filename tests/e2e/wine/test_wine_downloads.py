@@ -12,7 +12,6 @@ import fake_bridge
 import raw_http
 from fake_bridge import BRIDGE_HOST, REAL_MATCH_FILE, REAL_MATCH_ID, FakeBridge
 from landings_replays import LOCAL_OUTPUTS, run_tool
-from landings_replays import tool  # noqa: F401 (fixture)
 from run_helpers import KEPT, accepted, wait_for_end
 from wine import windows_path
 
