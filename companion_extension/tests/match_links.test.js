@@ -1,5 +1,7 @@
 // The extension takes a page's link only where the collector would take the
-// same link pasted: the cases mirror the collector's own link tests.
+// same link pasted: the cases are the collector's own.
+const fs = require('node:fs');
+const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { gatherMatchIds, matchIdFromLink, MAX_IDS } = require('../lib/match_links.js');
@@ -7,41 +9,27 @@ const { gatherMatchIds, matchIdFromLink, MAX_IDS } = require('../lib/match_links
 const HOST = 'bridge.example.invalid';
 const BASE = `https://${HOST}`;
 
+// The collector's own cases of pasted links (tests/data/match_link_cases.json).
+const TABLE = JSON.parse(fs.readFileSync(path.join(__dirname, '../../tests/data/match_link_cases.json'), 'utf8'));
+const withHost = (text) => text.replaceAll('{host}', HOST).replaceAll('{HOST}', HOST.toUpperCase());
+
 test('a link is taken exactly when the collector takes it', () => {
-  const cases = [
-    [`${BASE}/ko/replay/match.abc/2d`, 'match.abc'],
-    [`${BASE}/a/match.first/match.second?x=1#y`, 'match.first'],
-    [`https://${HOST.toUpperCase()}/match.abc`, 'match.abc'],
-    [`${BASE}:8443/match.abc`, 'match.abc'],
-    [`https://@${HOST}/match.abc`, 'match.abc'],
-    [`https://:@${HOST}/match.abc`, 'match.abc'],
-    [`${BASE}/match.${'b'.repeat(220)}`, `match.${'b'.repeat(220)}`],
-    // refused by the collector: not https, another host, user information
-    [`http://${HOST}/match.abc`, null],
-    [`https://other.example/match.abc`, null],
-    [`https://${HOST}.evil.example/match.abc`, null],
-    [`https://user@${HOST}/match.abc`, null],
-    [`https://:secret@${HOST}/match.abc`, null],
-    [`https://::@${HOST}/match.abc`, null],
-    [`https://${HOST}@other.example/match.abc`, null],
-    [`https://[${HOST}/match.abc`, null],
-    // no link to the collector, or no match ID in the path
-    [`HTTPS://${HOST}/match.abc`, null],
-    [`${BASE}/replay?id=match.abc`, null],
-    [`${BASE}/replay#match.abc`, null],
-    [`${BASE}/replay/%6Datch.abc`, null],
-    [`${BASE}/replay/match.a%2Eb`, null],
-    [`${BASE}/a/match.bad+x/match.ok`, null],
-    [BASE, null],
-    [`${BASE}/match.`, null],
-    [`${BASE}/match.${'b'.repeat(221)}`, null],
-    // the collector would cut these into pieces, one of them no match ID
-    [`${BASE}/match.abc?tags=a,b`, null],
-    [`${BASE}/match.abc\u3000x`, null],
-    ['javascript:void(0)', null],
-    [undefined, null],
-  ];
-  for (const [link, id] of cases) assert.equal(matchIdFromLink(link, HOST), id, String(link));
+  assert.ok(TABLE.links.length > 0);
+  for (const c of TABLE.links) {
+    const link = withHost(c.text);
+    assert.equal(matchIdFromLink(link, HOST), c.ids ? c.ids[0] : null, link);
+  }
+});
+
+test('a link that the collector would cut into pieces is not taken', () => {
+  const links = TABLE.texts.filter((c) => c.text.startsWith('https://'));
+  assert.ok(links.length > 0);
+  for (const c of links) assert.equal(matchIdFromLink(withHost(c.text), HOST), null, c.text);
+});
+
+test('what is no link is not taken', () => {
+  for (const c of TABLE.ids) assert.equal(matchIdFromLink(c.text, HOST), null, c.text);
+  for (const value of ['javascript:void(0)', undefined]) assert.equal(matchIdFromLink(value, HOST), null);
 });
 
 test('a page gives its distinct match IDs in page order, at most 50', () => {
