@@ -1,5 +1,5 @@
-# Makes the collector page's folder in the build: index.html and style.css as
-# they are, and app.js from the script's parts in src/. The parts share one
+# Makes the collector page's folder in the build: app.js from the script's
+# parts in src/, the other files of page_files.json as they are. The parts share one
 # closure; each only declares, and main.js, put last, is the one that runs at
 # load, so every part's constants exist by then.
 # Run with -DSOURCE_DIR=<collector_ui> -DOUTPUT_DIR=<folder to write>.
@@ -24,6 +24,9 @@ file(MAKE_DIRECTORY ${OUTPUT_DIR})
 file(WRITE ${OUTPUT_DIR}/app.js.tmp "${script}")
 file(COPY_FILE ${OUTPUT_DIR}/app.js.tmp ${OUTPUT_DIR}/app.js ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT_DIR}/app.js.tmp)
-foreach(name index.html style.css)
+include(${SOURCE_DIR}/page_files.cmake)
+read_page_files(page_files)
+list(REMOVE_ITEM page_files app.js)
+foreach(name IN LISTS page_files)
   file(COPY_FILE ${SOURCE_DIR}/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
 endforeach()

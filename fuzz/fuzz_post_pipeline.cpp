@@ -14,6 +14,7 @@
 #include "http/handler.h"
 #include "http/query_string.h"
 #include "http/server.h"
+#include "replay_collector/page_files.h"
 #include "runs/hand_over.h"
 #include "runs/match_links.h"
 
@@ -63,9 +64,11 @@ RouteTable make_routes() {
   for (const char* path : {"/api/export", "/api/ticket", "/api/claim-ticket", "/api/match-map"}) {
     routes.add(Method::get, path, Guard::host_only, answering_failures(read_ticket_query, 160));
   }
-  for (const char* path : {"/exports/collector_history.csv", "/exports/collector_records.json", "/",
-                           "/app.js", "/style.css"}) {
+  for (const char* path : {"/exports/collector_history.csv", "/exports/collector_records.json"}) {
     routes.add(Method::get, path, Guard::host_only, replies);
+  }
+  for (const PageFile& page : PAGE_FILES) {
+    routes.add(Method::get, std::string(page.path), Guard::host_only, replies);
   }
   routes.add(Method::post, "/matches", Guard::extension, read_hand_over);
   routes.add(Method::post, "/api/collect", Guard::page, read_collect);

@@ -1,6 +1,8 @@
-# Writes a C++ source that holds the three page files as byte arrays, so that
-# the executable serves them without any file beside it.
-set(names index.html app.js style.css)
+# Writes a C++ source that holds the page files as byte arrays, so that the
+# executable serves them without any file beside it.
+# Run with -DUI_SOURCE=<collector_ui> -DUI_DIR=<built page folder> -DOUTPUT=<source>.
+include(${UI_SOURCE}/page_files.cmake)
+read_page_files(names)
 set(body "// Generated from collector_ui/ at build time; do not edit.\n")
 string(APPEND body "#include <cstddef>\n\n#include \"bundled_page_files.h\"\n\n")
 string(APPEND body "namespace replay_collector {\nnamespace {\n\n")

@@ -1,5 +1,7 @@
 """The HTTP layer of the collector: reply framing, the HTTP layer's own
 refusals, the Host check, the guard classes and the POST pipeline."""
+import json
+import pathlib
 import re
 import socket
 import struct
@@ -64,11 +66,12 @@ def test_unknown_get_paths(path):
     assert_error(get(path), 404, "찾을 수 없습니다.")
 
 
-@pytest.mark.parametrize("path,file,content_type", [
-    ("/", "index.html", "text/html; charset=utf-8"),
-    ("/app.js", "app.js", "text/javascript; charset=utf-8"),
-    ("/style.css", "style.css", "text/css; charset=utf-8"),
-])
+PAGE_FILES = json.loads((pathlib.Path(__file__).resolve().parents[2] / "collector_ui" / "page_files.json")
+                        .read_text(encoding="utf-8"))["files"]
+
+
+@pytest.mark.parametrize("path,file,content_type",
+                         [(page["path"], page["file"], page["content_type"]) for page in PAGE_FILES])
 def test_page_files(path, file, content_type, build_dir):
     reply = get(path)
     assert_framed(reply, "HTTP/1.0 200 OK", content_type)

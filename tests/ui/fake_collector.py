@@ -36,9 +36,9 @@ MAPS = list(MAP_NAMES) + ["Chimera_Main"]
 FIRST_MESSAGE = "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요."
 BUSY = "이미 수집 중입니다. 완료하거나 중지한 뒤 다시 시작하세요."
 KEEP = " · 기존 보관본은 유지됩니다."
-PAGE_FILES = {"/": ("index.html", "text/html; charset=utf-8"),
-              "/app.js": ("app.js", "text/javascript; charset=utf-8"),
-              "/style.css": ("style.css", "text/css; charset=utf-8")}
+PAGE_FILE_LIST = pathlib.Path(__file__).resolve().parents[2] / "collector_ui" / "page_files.json"
+PAGE_FILES = {page["path"]: (page["file"], page["content_type"])
+              for page in json.loads(PAGE_FILE_LIST.read_text(encoding="utf-8"))["files"]}
 
 
 class Refused(Exception):

@@ -1,6 +1,6 @@
 #pragma once
-// The three files of the collector page: embedded in the executable, or read
-// from a collector_ui folder beside it (a build for work on the page).
+// The files of the collector page: embedded in the executable, or read from a
+// collector_ui folder beside it (a build for work on the page).
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,14 +9,24 @@
 
 namespace replay_collector {
 
-inline constexpr std::string_view PAGE_FILE_NAMES[] = {"index.html", "app.js", "style.css"};
+struct PageFile {
+  std::string_view path;  // asked for with GET
+  std::string_view name;  // in the page's folder
+  std::string_view content_type;
+};
+
+// The page's files, from collector_ui/page_files.json (the build writes the
+// initialisers).
+inline constexpr PageFile PAGE_FILES[] = {
+#include "replay_collector/page_file_list.inc"
+};
 
 class PageFiles {
  public:
   virtual ~PageFiles() = default;
   // The file's bytes, read anew at each call. Fails with common::IoError.
   virtual std::string read(std::string_view name) const = 0;
-  // Whether all three files are present as regular files.
+  // Whether all the page's files are present as regular files.
   virtual bool complete() const = 0;
   // Whether the files travel inside the executable.
   virtual bool frozen() const = 0;

@@ -13,9 +13,9 @@ std::string FolderPageFiles::read(std::string_view name) const {
 }
 
 bool FolderPageFiles::complete() const {
-  return std::all_of(std::begin(PAGE_FILE_NAMES), std::end(PAGE_FILE_NAMES), [this](auto name) {
+  return std::all_of(std::begin(PAGE_FILES), std::end(PAGE_FILES), [this](const PageFile& file) {
     std::error_code ignored;
-    return std::filesystem::is_regular_file(folder_ / platform::path_from_utf8(name), ignored);
+    return std::filesystem::is_regular_file(folder_ / platform::path_from_utf8(file.name), ignored);
   });
 }
 
@@ -26,8 +26,8 @@ std::string EmbeddedPageFiles::read(std::string_view name) const {
 }
 
 bool EmbeddedPageFiles::complete() const {
-  return std::all_of(std::begin(PAGE_FILE_NAMES), std::end(PAGE_FILE_NAMES),
-                     [this](auto name) { return files_.count(name) > 0; });
+  return std::all_of(std::begin(PAGE_FILES), std::end(PAGE_FILES),
+                     [this](const PageFile& file) { return files_.count(file.name) > 0; });
 }
 
 }  // namespace replay_collector

@@ -4,21 +4,12 @@
 namespace replay_collector {
 
 void register_page_routes(RouteTable& table, const PageFiles& pages) {
-  struct PageRoute {
-    const char* path;
-    const char* file;
-    const char* content_type;
-  };
-  static constexpr PageRoute PAGE_ROUTES[] = {
-      {"/", "index.html", "text/html; charset=utf-8"},
-      {"/app.js", "app.js", "text/javascript; charset=utf-8"},
-      {"/style.css", "style.css", "text/css; charset=utf-8"},
-  };
-  for (const PageRoute& page : PAGE_ROUTES) {
+  for (const PageFile& page : PAGE_FILES) {
     // Read at every request: a page under work shows its latest state.
-    table.add(Method::get, page.path, Guard::host_only, [&pages, page](Handler& handler) {
-      handler.respond_bytes(200, pages.read(page.file), page.content_type);
-    });
+    table.add(Method::get, std::string(page.path), Guard::host_only,
+              [&pages, page](Handler& handler) {
+                handler.respond_bytes(200, pages.read(page.name), page.content_type);
+              });
   }
 }
 

@@ -14,7 +14,7 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
 // GET /api/state.
 void register_state_routes(RouteTable& table, Collector& collector);
 
-// GET /, /app.js, /style.css.
+// GET of each page file (PAGE_FILES).
 void register_page_routes(RouteTable& table, const PageFiles& pages);
 
 // POST /api/exit.

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(SelfCheck, ReportsWhetherThePageFilesAreThere) {
   test_support::ScratchDir scratch;
-  for (const char* name : {"index.html", "app.js", "style.css"}) {
-    test_support::write_bytes(scratch / "ui" / name, "x");
+  for (const PageFile& file : PAGE_FILES) {
+    test_support::write_bytes(scratch / "ui" / std::string(file.name), "x");
   }
   const FolderPageFiles pages(scratch / "ui");
   std::ostringstream out, err;

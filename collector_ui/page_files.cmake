@@ -1,0 +1,25 @@
+# Reads collector_ui/page_files.json, the one list of the page's files.
+#   read_page_files(<names var> [TABLE <var>])
+# sets <names var> to the file names in order and, with TABLE, <var> to the
+# list's C++ initialisers, one "{path, file, content type}," per line.
+set(PAGE_FILE_LIST ${CMAKE_CURRENT_LIST_DIR}/page_files.json)
+
+function(read_page_files names_var)
+  cmake_parse_arguments(P "" "TABLE" "" ${ARGN})
+  file(READ ${PAGE_FILE_LIST} json)
+  string(JSON count LENGTH "${json}" files)
+  math(EXPR last "${count} - 1")
+  set(names)
+  set(table "")
+  foreach(i RANGE ${last})
+    string(JSON path GET "${json}" files ${i} path)
+    string(JSON file GET "${json}" files ${i} file)
+    string(JSON type GET "${json}" files ${i} content_type)
+    list(APPEND names ${file})
+    string(APPEND table "{\"${path}\", \"${file}\", \"${type}\"},\n")
+  endforeach()
+  set(${names_var} ${names} PARENT_SCOPE)
+  if(P_TABLE)
+    set(${P_TABLE} "${table}" PARENT_SCOPE)
+  endif()
+endfunction()
