@@ -49,7 +49,9 @@ TEST(ParseIds, SharedLinkCases) {
       try {
         const std::vector<std::string> ids = parse_ids(text);
         EXPECT_TRUE(c.contains("ids")) << "accepted";
-        if (c.contains("ids")) EXPECT_EQ(ids, c.at("ids").get<std::vector<std::string>>());
+        if (c.contains("ids")) {
+          EXPECT_EQ(ids, c.at("ids").get<std::vector<std::string>>());
+        }
       } catch (const common::ValidationError& e) {
         EXPECT_TRUE(c.contains("refused")) << "refused: " << e.what();
         if (c.contains("refused")) {
