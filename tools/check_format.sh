@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# The project's own checkout, not a source archive unpacked inside another one.
+if [[ "$(git rev-parse --show-toplevel 2>/dev/null)" == "$(pwd -P)" ]]; then
   git ls-files -z '*.cpp' '*.h'
 else
   find . \( -name build -o -name node_modules -o -name .git \) -prune -o \
