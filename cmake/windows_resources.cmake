@@ -16,5 +16,6 @@ function(collector_windows_resources target name description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
   # windres reads the manifest and the icon: a change of either rebuilds.
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${MANIFEST};${ICON}")
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
+                              "${MANIFEST};${ICON}")
 endfunction()
