@@ -40,6 +40,8 @@ function wire() {
   onClick('stop-button', stopRun);
   onClick('wait-stop-button', stopRun);
   onClick('retry-button', retryFailed);
+  onClick('links-drop-button', collectWithoutBadLines);
+  onClick('handoff-button', stopScanForLinks);
   onClick('guide-button', showGuide);
   onClick('discover-button', () => startWait('/api/discover', 'Bridge 탭 연결을 기다립니다.'));
   onClick('scan-button', () => startWait('/api/scan', '여러 계정 스캔을 시작했습니다.'));

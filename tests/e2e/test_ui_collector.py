@@ -145,11 +145,12 @@ def test_page_shows_a_failed_run_and_retries_the_failed_matches(collector, bridg
 
 
 def test_page_checks_links_where_they_are_typed(collector, bridge):
-    match_id = "match.ui.links.one"
+    match_id, other_id = "match.ui.links.one", "match.ui.links.two"
     # Slow enough for the page to be seen busy after a start from the keyboard.
     bridge.serve(match_id, replay_response(match_id), delay=1.0)
-    run_scenario("links", BASE, {"bridgeHost": BRIDGE_HOST, "id": match_id}, artifacts=SHOTS)
-    assert bridge.requested() == [match_id]
+    bridge.serve(other_id, replay_response(other_id))
+    run_scenario("links", BASE, {"bridgeHost": BRIDGE_HOST, "id": match_id, "otherId": other_id}, artifacts=SHOTS)
+    assert bridge.requested() == [other_id, match_id]  # the bad pieces beside other_id were never posted
 
 
 def test_page_reports_a_vanished_collector_and_carries_on(program):
@@ -164,6 +165,14 @@ def test_page_explains_the_extension_and_the_scan_at_start_up(program):
     (extension / "manifest.json").write_text("{}", encoding="utf-8")
     start_with_archive(program, 3, scan_at_start=True)  # the archive holds matches: a scan starts by itself
     run_scenario("extension", BASE, {"startupScan": True}, artifacts=SHOTS)
+
+
+def test_page_stops_the_start_up_scan_for_pasted_links(program, bridge):
+    match_id = "match.ui.handoff.one"
+    bridge.serve(match_id, replay_response(match_id))
+    start_with_archive(program, 2, scan_at_start=True)
+    run_scenario("handoff", BASE, {"id": match_id}, artifacts=SHOTS)
+    assert bridge.requested() == [match_id]
 
 
 def test_page_discovers_and_scans_through_the_extension(collector, bridge):
