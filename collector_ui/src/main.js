@@ -8,6 +8,7 @@ function render(s) {
   renderRecords(s);
   renderUpload(s.upload);
   renderTicket();
+  renderTicketHint(s);
   updateControls();
 }
 
@@ -63,6 +64,7 @@ function wire() {
   });
   onClick('open-folder-button', openFolder);
   onClick('extension-button', openExtensionFolder);
+  onClick('extension-copy-button', copyExtensionPath);
   onClick('ticket-button', requestTicket);
   onClick('copy-button', copyTicket);
   $('map-close').addEventListener('click', () => $('map-dialog').close());

@@ -68,7 +68,7 @@ def test_page_shows_the_archive_and_its_records(program):
             ["match.ui-003", "2024. 05. 03. 오전 09:00 수집", "수동입력", "—", "—", "—", "—", "미확인", "보관됨"]],
         "accounts": ["수동입력", "스팀러", "카카오짱"],
         "downloads": "카카오짱",
-        "extension": "확장 기능으로 받은 기록이 있습니다 · 계정 스팀러, 카카오짱",
+        "extension": "확장 프로그램으로 받은 기록이 있습니다 · 계정 스팀러, 카카오짱",
     }, artifacts=SHOTS)
 
 
