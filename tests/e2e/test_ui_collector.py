@@ -78,7 +78,8 @@ def test_page_browses_and_changes_the_folder(program, tmp_path):
     run_scenario("folders", BASE, {**folder_tree(tmp_path), "openWorks": False, "extensionPresent": False},
                  artifacts=SHOTS)
     settings = json.loads((program.folder / ".collector-settings.json").read_text(encoding="utf-8"))
-    assert settings["output"] == str(tmp_path / "browse" / "새 보관함")
+    # The scenario ends on a relative path, which the collector takes inside the program folder.
+    assert settings["output"] == str(program.folder / "상대경로")
 
 
 def test_page_offers_no_token_for_an_empty_archive(collector):
