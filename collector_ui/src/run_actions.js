@@ -25,6 +25,8 @@ function updateControls() {
   setUsable($('exit-button'), live && !page.inFlight.has('exit'));
   setUsable($('exit-yes'), live && !page.inFlight.has('exit'));
   $('busy-note').hidden = !busy;
+  updateLinkDrop(live && !busy && !running);
+  updateScanHandoff(live && busy);
 }
 
 // Runs one page action: marks it in flight, clears its error, shows a

@@ -63,6 +63,9 @@ CASES = [
         "links": ["match.upload.one", "match.upload.two"], "account": "vantrel_user (https://upload.example.invalid)",
         "finalLabel": "완료", "finalCounters": ["0", "2", "0", "0"]}),
     ("render", [], lambda tmp: {}),
+    ("audit", ["--seed", "3", "--match-delay", "0.05"], lambda tmp: {
+        "failing": ["match.fail.audit.one", "match.fail.audit.two"],
+        "ids": ["match.audit.one", "match.audit.two"], "nickname": "배그장인"}),
 ]
 
 

@@ -5,7 +5,7 @@
 // started here explains what happens without the extension.
 // options: startupScan (the collector started a scan before the page loaded)
 import assert from 'node:assert/strict';
-import { enabled, load, step, text, until, visible } from '../lib/session.mjs';
+import { enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
 async function waitEnds(page) {
   await until('wait stopped', async () => (await text(page, '#run-status-title')) === '중지됨'
@@ -16,17 +16,18 @@ export default async function run(session, options) {
   const { page } = session;
   await load(session);
 
-  assert.match(await text(page, '#bridge-need'), /동반 확장 기능이 설치된/);
+  assert.match(await text(page, '#bridge-need'), /동반 확장 프로그램이 설치된/);
   for (const id of ['#discover-button', '#scan-button']) {
     const described = await page.getAttribute(id, 'aria-describedby');
     assert.ok(described.split(' ').includes('bridge-need'), `${id} says that it needs the extension`);
   }
   assert.equal(await page.getAttribute('#extension-status', 'data-state'), 'unused');
-  assert.match(await text(page, '#extension-status'), /아직 확장 기능으로 받은 기록이 없습니다/);
+  assert.match(await text(page, '#extension-status'), /아직 확장 프로그램으로 받은 기록이 없습니다/);
   assert.equal(await page.evaluate(() => document.getElementById('extension-guide').open), true, 'install steps open');
   assert.ok((await text(page, '#extension-folder')).endsWith('bridge_companion_extension'));
   assert.ok(await visible(page, '#extension-button'));
-  assert.equal(await page.locator('#extension-guide ol li').count(), 4);
+  assert.deepEqual((await texts(page, '#extension-guide ol li')).filter((s) => s.includes('F5')),
+    ['이미 열어 둔 Bridge 탭은 새로 고침(F5)하세요. 설치하기 전에 연 탭에서는 확장 프로그램이 동작하지 않습니다.']);
   step('the Bridge block says the extension is needed and how to install it');
 
   if (options.startupScan) {
@@ -59,4 +60,10 @@ export default async function run(session, options) {
     || (await text(page, '#extension-error')) !== '');
   await session.shots('guide', { focus: '#extension-guide' });
   step('the extension folder opens from the install steps');
+
+  await session.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: session.base });
+  await page.click('#extension-copy-button');
+  await until('path copied', async () => (await text(page, '#extension-note')).startsWith('확장 프로그램 폴더 경로를 복사했습니다.'));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await text(page, '#extension-folder'));
+  step('the extension folder\'s path is copied for the browser\'s folder picker');
 }
