@@ -107,7 +107,8 @@ function noteRun(s) {
   } else if (began) {
     page.run = { origin: runOrigin(), nickname: '', reveal: false };
   }
-  if (list(s.detected_accounts).length > 0 || (page.outcomes.kind !== 'links' && s.phase === 'downloading')) {
+  const fromExtension = page.outcomes.kind === 'discovery' || page.outcomes.kind === 'scan';
+  if (list(s.detected_accounts).length > 0 || (fromExtension && s.phase === 'downloading')) {
     page.handOverSeen = true;
   }
   if (s.busy !== true) page.stopRequested = false;

@@ -16,11 +16,13 @@ function runSignature(s) {
   return JSON.stringify([s.busy, s.phase, s.completed, s.total, s.last_result]);
 }
 
-// Asked while a run is busy (the wait of the match under way moves every
-// second) and once after each change of the run; never on an idle poll.
+// Asked once after each change of the run, and at every poll while matches
+// download (the wait of the match under way moves each second); never on an
+// idle poll.
 async function refreshOutcomes(s) {
   const signature = runSignature(s);
-  if (s.busy !== true && signature === outcomesSeenFor) return;
+  const downloading = s.busy === true && s.phase === 'downloading';
+  if (!downloading && signature === outcomesSeenFor) return;
   try {
     const response = await fetchWithTimeout('/api/run-outcomes', {}, OUTCOMES_TIMEOUT_MS);
     if (!response.ok) return;
