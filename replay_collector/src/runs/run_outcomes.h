@@ -35,8 +35,6 @@ class RunOutcomes {
   RunOutcomes(std::uint64_t number, RunKind kind, RunOrigin origin)
       : number_(number), kind_(kind), origin_(origin) {}
 
-  std::uint64_t number() const { return number_; }
-
   // The download of `match_id` begins at `now` (monotonic seconds).
   void begin_match(const std::string& match_id, double now);
   // The match under way ended; `failure` absent: saved or a duplicate.
