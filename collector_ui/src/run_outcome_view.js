@@ -159,7 +159,12 @@ function failureGroupItem({ reason, ids }) {
 
 function renderOutcomeBlock(s) {
   const view = outcomeView(s);
-  if (!changed('run-status', view)) return;
+  // The waiting time moves every second: it alone is updated then, so the
+  // rest of the block (and a focused button in it) stays as it is.
+  const current = view ? view.current : '';
+  showText('run-current', current);
+  $('run-current').hidden = !current;
+  if (!changed('run-status', view && { ...view, current: Boolean(current) })) return;
   const box = $('run-status');
   keepFocusIn(box, () => {
     box.hidden = view === null;
@@ -169,8 +174,6 @@ function renderOutcomeBlock(s) {
     headline.dataset.tone = view.tone;
     box.dataset.tone = view.tone;
     renderCounts(view.counts);
-    showText('run-current', view.current);
-    $('run-current').hidden = !view.current;
     showText('run-note', view.note);
     $('wait-note').hidden = !view.wait;
     if (view.wait) $('wait-stop-button').textContent = view.wait;
