@@ -2,7 +2,6 @@
 
 function render(s) {
   renderRun(s);
-  renderRunStatus(s);
   renderExtension(s);
   renderArchive(s);
   renderRecords(s);

@@ -5,7 +5,7 @@
 
 // A scan wait that this page did not start.
 function foreignScan(s) {
-  return s !== null && s.busy === true && s.phase === 'connecting' && waitKind(s) === 'scan'
+  return s !== null && s.busy === true && s.phase === 'connecting' && page.outcomes.kind === 'scan'
     && page.run !== null && page.run.origin !== 'page';
 }
 

@@ -181,3 +181,24 @@ def test_page_discovers_and_scans_through_the_extension(collector, bridge):
     for match_id in ids:
         bridge.serve(match_id, replay_response(match_id))
     run_scenario("discovery", BASE, {"ids": ids, "origin": raw_http.EXTENSION_ORIGIN}, artifacts=SHOTS)
+
+
+NETWORK = "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요."
+
+
+def test_page_shows_how_long_a_match_waits_and_groups_failures(collector, bridge):
+    hang = "match.ui.hang.one"
+    hanging = bridge.serve(hang, replay_response(hang), held=True)
+    busy = ["match.ui.busy.a", "match.ui.busy.b"]
+    for match_id in busy:
+        bridge.serve(match_id, b'{"message": "busy"}', status=503)
+    missing = ["match.ui.missing.a"]  # unknown to the Bridge: 404
+    groups = [[f"HTTP 503{FAILED}", busy], [f"HTTP 404{FAILED}", missing]]
+    run_scenario("bridge_trouble", BASE, {"hang": hang, "groups": groups}, artifacts=SHOTS,
+                 hooks={"release": hanging.released.set})
+
+
+def test_page_lists_all_fifty_failed_matches_when_no_bridge_answers(collector):
+    # No fake Bridge listens: every download fails to connect.
+    ids = [f"match.ui.nobridge.{n:02d}" for n in range(1, 51)]
+    run_scenario("bridge_trouble", BASE, {"unreachable": ids, "networkReason": NETWORK}, artifacts=SHOTS)

@@ -31,7 +31,7 @@ export default async function run(session, options) {
   step('the Bridge block says the extension is needed and how to install it');
 
   if (options.startupScan) {
-    await until('scan explained', async () => (await text(page, '#run-status-title')) === '여러 계정 스캔 중 — 확장 기능을 기다립니다');
+    await until('scan explained', async () => (await text(page, '#run-status-title')) === '여러 계정 스캔 중 — 확장 프로그램을 기다립니다');
     assert.match(await text(page, '#run-note'), /^수집기가 시작하면서 여러 계정 스캔을 스스로 시작했습니다\./);
     assert.match(await text(page, '#run-counts'), /^남은 대기 시간 1분 [01]\d초$/);
     assert.equal(await enabled(page, '#collect-button'), false, 'the scan blocks a collection from links');
@@ -45,9 +45,9 @@ export default async function run(session, options) {
   }
 
   await page.click('#discover-button');
-  await until('discovery waits', async () => (await text(page, '#run-status-title')) === 'Bridge 탭 연결 — 확장 기능을 기다립니다');
+  await until('discovery waits', async () => (await text(page, '#run-status-title')) === 'Bridge 탭 연결 — 확장 프로그램을 기다립니다');
   assert.equal(await text(page, '#run-note'), '', 'a wait started here needs no origin');
-  assert.match(await text(page, '#wait-note'), /확장 기능이 없으면 기다려도 목록이 오지 않습니다/);
+  assert.match(await text(page, '#wait-note'), /확장 프로그램이 없으면 기다려도 목록이 오지 않습니다/);
   assert.equal(await text(page, '#wait-stop-button'), '대기 멈추기');
   assert.match(await text(page, '#run-counts'), /^남은 대기 시간 (3분 00초|2분 [45]\d초)$/);
   await session.shots('discovery-wait', { focus: '#run-status' });
