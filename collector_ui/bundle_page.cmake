@@ -2,7 +2,9 @@
 # parts in src/, the other files of page_files.json as they are. The parts share one
 # closure; each only declares, and main.js, put last, is the one that runs at
 # load, so every part's constants exist by then.
-# Run with -DSOURCE_DIR=<collector_ui> -DOUTPUT_DIR=<folder to write>.
+# The script starts with PAGE_BRIDGE_HOST, the build's Bridge host name.
+# Run with -DSOURCE_DIR=<collector_ui> -DOUTPUT_DIR=<folder to write>
+# -DBRIDGE_HOST=<host>.
 file(GLOB parts LIST_DIRECTORIES false ${SOURCE_DIR}/src/*.js)
 list(SORT parts)
 list(REMOVE_ITEM parts ${SOURCE_DIR}/src/main.js)
@@ -13,6 +15,7 @@ string(APPEND script "// Every text that comes from the service (match IDs, nick
 string(APPEND script "// paths) is outside input and is only ever written through textContent.\n")
 string(APPEND script "// Made from collector_ui/src at build time; edit the parts there.\n")
 string(APPEND script "(() => {\n'use strict';\n")
+string(APPEND script "\nconst PAGE_BRIDGE_HOST = '${BRIDGE_HOST}';\n")
 foreach(part IN LISTS parts)
   file(READ ${part} text)
   get_filename_component(name ${part} NAME)

@@ -1,6 +1,7 @@
 // Runs in every Bridge page: tells the service worker that a Bridge tab is
-// open, and answers its request for the page's list with the match IDs of
-// the page's links and what the page shows of the profile and rank data.
+// open, answers its ping (this tab runs the script), and answers its request
+// for the page's list with the match IDs of the page's links and what the
+// page shows of the profile and rank data.
 (() => {
   const DATA_BLOCKS = 'script[type="application/json"], script[type="application/ld+json"]';
 
@@ -24,7 +25,9 @@
   }
 
   chrome.runtime.onMessage.addListener((message, sender, reply) => {
-    if (sender.id === chrome.runtime.id && message && message.type === 'gather') reply(gather());
+    if (sender.id !== chrome.runtime.id || !message) return false;
+    if (message.type === 'gather') reply(gather());
+    else if (message.type === 'ping') reply({}); // the service worker asks whether this tab runs the script
     return false;
   });
   chrome.runtime.sendMessage({ type: 'bridge-page' }).catch(() => {});

@@ -13,6 +13,15 @@
     else delete element.dataset.tone;
   }
 
+  // The scan button waits for its own request, and rests while the
+  // collector is known to be stopped (the status above says so).
+  let scanning = false;
+  let stopped = false;
+
+  function updateScanButton() {
+    $('scan-button').disabled = scanning || stopped;
+  }
+
   function renderStatus(collector) {
     let state = 'checking';
     let detail = '';
@@ -27,6 +36,8 @@
     $('collector-status').dataset.state = state;
     show('collector-status', text);
     show('collector-detail', detail);
+    stopped = state === 'stopped';
+    updateScanButton();
   }
 
   function accountName(line) {
@@ -59,14 +70,20 @@
   }
 
   async function scan() {
-    $('scan-button').disabled = true;
+    scanning = true;
+    updateScanButton();
     show('scan-result', Texts.scan.sending);
     try {
       const result = await chrome.runtime.sendMessage({ type: 'scan' });
       if (result.outcome === 'started') show('scan-result', Texts.scan.started);
-      else show('scan-result', result.outcome === 'unreachable' ? Texts.status.stopped : result.message, 'error');
+      // A stopped collector is said once, by the status above.
+      else if (result.outcome === 'unreachable') show('scan-result', '');
+      else if (result.outcome === 'noTab' || result.outcome === 'reload') show('scan-result', Texts.scan[result.outcome], 'error');
+      else show('scan-result', result.message, 'error');
     } finally {
-      $('scan-button').disabled = false;
+      scanning = false;
+      updateScanButton();
+      render();
     }
   }
 

@@ -131,7 +131,27 @@ async function showBadge() {
   await chrome.action.setTitle({ title: badge.title });
 }
 
+// A scan needs a Bridge tab whose content script answers: tabs opened
+// before the extension was loaded run none until they are reloaded.
+// "ready", "reload" (tabs, none answering) or "noTab".
+async function bridgeTabsReady() {
+  const tabs = await chrome.tabs.query({ url: BRIDGE_TABS });
+  for (const tab of tabs) {
+    try {
+      await chrome.tabs.sendMessage(tab.id, { type: 'ping' });
+      return 'ready';
+    } catch {
+      // no content script in this tab
+    }
+  }
+  return tabs.length > 0 ? 'reload' : 'noTab';
+}
+
+// Without a Bridge tab to hand lists over, a scan would only hold the
+// collector for its whole window: none is started then.
 async function startScan() {
+  const tabs = await bridgeTabsReady();
+  if (tabs !== 'ready') return { outcome: tabs, message: '' };
   const result = await CollectorClient.startScan(COLLECTOR_ORIGIN);
   await check(); // hands the open tabs' lists over at once, or shows why not
   return result;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 #if defined(__GLIBC__)
   prepare_heap();
 #endif
-  platform::use_utf8_console();
+  const platform::Utf8Console console;
   try {
     return collect_landings::run_analysis(platform::utf8_arguments(argc, argv),
                                           platform::executable_folder(), std::cout, std::cerr);

@@ -6,6 +6,7 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "common/system_error_text.h"
 #include "messages.h"
 
 namespace collector_metadata {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail_to_read(const std::error_code& error) {
-  throw common::IoError("수집자 기록 파일을 읽지 못했습니다: " + error.message());
+  throw common::IoError("수집자 기록 파일을 읽지 못했습니다: " + common::error_text(error));
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ function cell(content, label, className) {
   return td;
 }
 
+// One term and its value in a <dl> of facts; tone colours the value.
+function addFact(dl, term, value, tone) {
+  const row = el('div');
+  const dd = el('dd', value);
+  if (tone) dd.dataset.tone = tone;
+  row.append(el('dt', term), dd);
+  dl.append(row);
+}
+
 function isNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }

@@ -74,7 +74,7 @@ function chooseListed() {
   if (!l || typeof l.path !== 'string') return;
   $('output-path').value = l.path;
   showError('output-error', '');
-  showText('output-note', '저장 경로에 넣었습니다. “이 폴더를 보관 폴더로 사용”을 눌러야 바뀝니다.');
+  showText('output-note', '새 보관 폴더 칸에 넣었습니다. “이 폴더를 보관 폴더로 사용”을 눌러야 바뀝니다.');
   $('output-path').focus();
 }
 
@@ -94,8 +94,10 @@ function changeOutput() {
       return;
     }
     $('output-path').value = '';
-    showText('output-note', '보관 폴더를 바꿨습니다. 이전 파일은 원래 폴더에 그대로 남아 있습니다.');
-    announce('보관 폴더를 바꿨습니다.');
+    // A relative path lands inside the program folder: the final path is said.
+    const where = after && typeof after.folder === 'string' ? ` 새 보관 폴더: ${after.folder}` : '';
+    showText('output-note', `보관 폴더를 바꿨습니다. 이전 파일은 원래 폴더에 그대로 남아 있습니다.${where}`);
+    announce(`보관 폴더를 바꿨습니다.${where}`);
   });
 }
 

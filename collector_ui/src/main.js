@@ -2,12 +2,12 @@
 
 function render(s) {
   renderRun(s);
-  renderRunStatus(s);
   renderExtension(s);
   renderArchive(s);
   renderRecords(s);
   renderUpload(s.upload);
   renderTicket();
+  renderTicketHint(s);
   updateControls();
 }
 
@@ -40,6 +40,8 @@ function wire() {
   onClick('stop-button', stopRun);
   onClick('wait-stop-button', stopRun);
   onClick('retry-button', retryFailed);
+  onClick('links-drop-button', collectWithoutBadLines);
+  onClick('handoff-button', stopScanForLinks);
   onClick('guide-button', showGuide);
   onClick('discover-button', () => startWait('/api/discover', 'Bridge 탭 연결을 기다립니다.'));
   onClick('scan-button', () => startWait('/api/scan', '여러 계정 스캔을 시작했습니다.'));
@@ -61,6 +63,7 @@ function wire() {
   });
   onClick('open-folder-button', openFolder);
   onClick('extension-button', openExtensionFolder);
+  onClick('extension-copy-button', copyExtensionPath);
   onClick('ticket-button', requestTicket);
   onClick('copy-button', copyTicket);
   $('map-close').addEventListener('click', () => $('map-dialog').close());

@@ -66,6 +66,8 @@ async function loadMap(id, request) {
   picture.setAttribute('aria-label', `착지 지도 · ${$('map-match').textContent}`);
   $('map-view').replaceChildren(picture);
   $('map-view').hidden = false;
+  const legend = pageLegend(picture);
+  if (legend) $('map-view').append(legend);
   $('map-after').hidden = false;
   showText('map-status', '착지 지도를 그렸습니다.');
 }
@@ -81,6 +83,75 @@ function pictureOf(text) {
     if (node.id) node.id = `picture-${node.id}`;
   }
   return document.importNode(root, true);
+}
+
+// The drawing is scaled down to fit the dialog, which would shrink its
+// words below reading size: its legend and the header lines that the dialog
+// does not already show become page text beside the map, each legend mark
+// drawn at its own size, and the drawing is cropped to the map. Needs the
+// picture on screen (the marks are measured); null leaves it whole.
+function pageLegend(picture) {
+  const legend = picture.querySelector('#picture-legend');
+  const map = picture.querySelector('#picture-map');
+  if (!legend || !map) return null;
+  const box = ['x', 'y', 'width', 'height'].map((name) => Number(map.getAttribute(name)));
+  if (!box.every(Number.isFinite)) return null;
+  const [x, y, width, height] = box;
+  const panel = el('div', null, 'map-legend');
+  // Above the map: the title and the match (the dialog's own lines), then
+  // the facts that only the drawing has.
+  const header = [...picture.children].filter((node) => node.localName === 'text' && Number(node.getAttribute('y')) < y - 16);
+  for (const line of header.slice(2)) panel.append(el('p', line.textContent, 'map-facts'));
+  let group = null;
+  let marks = [];
+  for (const node of [...legend.children]) {
+    if (node.localName !== 'text') {
+      marks.push(node);
+    } else if (node.getAttribute('font-weight') === 'bold') {
+      panel.append(el('h3', node.textContent));
+      group = el('ul', null, 'legend-items');
+      panel.append(group);
+      marks = [];
+    } else if (group) {
+      const item = el('li');
+      item.append(markPicture(marks), el('span', node.textContent));
+      group.append(item);
+      marks = [];
+    }
+  }
+  for (const line of header) line.remove();
+  legend.remove();
+  // The grid's numbers stand in the margin left of and above the map.
+  const view = [0, y - 20, x + width + 8, height + 28];
+  picture.setAttribute('viewBox', view.join(' '));
+  picture.setAttribute('width', String(view[2]));
+  picture.setAttribute('height', String(view[3]));
+  return panel;
+}
+
+// A legend mark of the drawing, copied at its own size and centred in a
+// column as wide as the widest mark, so that the labels line up.
+const LEGEND_MARK_PX = 34;
+function markPicture(marks) {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('aria-hidden', 'true');
+  svg.setAttribute('class', 'legend-mark');
+  if (marks.length === 0) {
+    svg.setAttribute('width', String(LEGEND_MARK_PX));
+    svg.setAttribute('height', '0');
+    return svg;
+  }
+  const boxes = marks.map((node) => node.getBBox());
+  const left = Math.min(...boxes.map((b) => b.x)) - 2;
+  const top = Math.min(...boxes.map((b) => b.y)) - 2;
+  const right = Math.max(...boxes.map((b) => b.x + b.width)) + 2;
+  const bottom = Math.max(...boxes.map((b) => b.y + b.height)) + 2;
+  const wide = Math.max(LEGEND_MARK_PX, right - left);
+  svg.setAttribute('viewBox', `${(left + right - wide) / 2} ${top} ${wide} ${bottom - top}`);
+  svg.setAttribute('width', String(wide));
+  svg.setAttribute('height', String(bottom - top));
+  svg.append(...marks.map((node) => node.cloneNode(true)));
+  return svg;
 }
 
 function mapButtonFor(id) {

@@ -16,9 +16,11 @@ const page = {
   firstState: true,
   ownStart: null,     // a run this page just started: {nickname, reveal}
   run: null,          // the current or last run: {origin, nickname, reveal}
+  // The collector's account of that run (run_outcomes.js).
+  outcomes: { run: 0, kind: null, origin: null, current: null, outcomes: [] },
   justEnded: false,   // the snapshot just shown ended a run
   stopRequested: false,
-  handOverSeen: false,
+  handOverSeen: false, // the extension handed a list over in this session
   guideState: null,
   listing: null,
   ticket: null,       // {token, expiresAt, folder}

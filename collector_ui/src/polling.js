@@ -1,9 +1,9 @@
-// Polling the state snapshot, and what a fresh one says about the run.
+// Polling the state snapshot (and the run's outcomes with it), and what a
+// fresh snapshot says about who started the run.
 
 const POLL_BUSY_MS = 1000;
 const POLL_IDLE_MS = 2000;
 const RETRY_MS = [1000, 2000, 3000, 5000];
-const SCAN_SECONDS = 75;
 
 async function poll() {
   if (page.stopped) return;
@@ -18,6 +18,8 @@ async function poll() {
     state = await response.json();
     if (!state || typeof state !== 'object') throw new Error('bad state');
     // A snapshot that arrives after the exit must not bring the page back.
+    if (page.stopped) return;
+    await refreshOutcomes(state);
     if (page.stopped) return;
     onState(state);
     delay = state.busy || page.inFlight.size > 0 ? POLL_BUSY_MS : POLL_IDLE_MS;
@@ -71,7 +73,6 @@ function onState(state) {
   $('offline-banner').hidden = true;
   delete $('main').dataset.offline;
   if (wasOffline) announce('수집기에 다시 연결했습니다.');
-  trackLogs(list(state.logs));
   noteRun(state);
   page.state = state;
   render(state);
@@ -93,8 +94,8 @@ function onNoAnswer() {
 }
 
 // Who started the run that the snapshot shows: this page, the collector at
-// its start (a scan running when the page first loads), or something else
-// (the extension's popup, a second start of the collector).
+// its start, or something else (the extension's popup, a second start of the
+// collector, a page open before this one).
 function noteRun(s) {
   const began = s.busy === true && !page.wasBusy;
   // A run of this page that ended between two polls was never seen busy.
@@ -104,10 +105,11 @@ function noteRun(s) {
     page.run = { origin: 'page', ...page.ownStart };
     page.ownStart = null;
   } else if (began) {
-    let origin = 'outside';
-    if (page.inFlight.has('run')) origin = 'page';
-    else if (page.firstState) origin = s.phase === 'connecting' && waitKind(s) === 'scan' ? 'startup' : 'earlier';
-    page.run = { origin, nickname: '', reveal: false };
+    page.run = { origin: runOrigin(), nickname: '', reveal: false };
+  }
+  const fromExtension = page.outcomes.kind === 'discovery' || page.outcomes.kind === 'scan';
+  if (list(s.detected_accounts).length > 0 || (fromExtension && s.phase === 'downloading')) {
+    page.handOverSeen = true;
   }
   if (s.busy !== true) page.stopRequested = false;
   if (page.justEnded && page.run && page.run.origin === 'page') page.run.reveal = true;
@@ -115,13 +117,11 @@ function noteRun(s) {
   page.firstState = false;
 }
 
-// A wait is a scan or a discovery: its first log line says which.
-function waitKind(s) {
-  if (isNumber(s.scan_seconds_left) && s.scan_seconds_left > SCAN_SECONDS) return 'discover';
-  const logs = list(s.logs);
-  for (let i = logs.length - 1; i >= 0; i -= 1) {
-    if (logs[i] === SERVICE.scanWait) return 'scan';
-    if (logs[i] === SERVICE.discoverWait) return 'discover';
-  }
-  return 'scan';
+// The collector says who asked for the run; a run the page asked for while
+// its request is still on its way counts as this page's.
+function runOrigin() {
+  if (page.inFlight.has('run')) return 'page';
+  const { origin } = page.outcomes;
+  if (origin === 'startup' || origin === 'extension') return origin;
+  return page.firstState ? 'earlier' : 'outside';
 }

@@ -25,6 +25,8 @@ function updateControls() {
   setUsable($('exit-button'), live && !page.inFlight.has('exit'));
   setUsable($('exit-yes'), live && !page.inFlight.has('exit'));
   $('busy-note').hidden = !busy;
+  updateLinkDrop(live && !busy && !running);
+  updateScanHandoff(live && busy);
 }
 
 // Runs one page action: marks it in flight, clears its error, shows a
@@ -84,7 +86,7 @@ function startCollect() {
 }
 
 function retryFailed() {
-  const ids = failedMatches(page.state).map((f) => f.id);
+  const ids = failedOutcomes().map((o) => o.match_id);
   if (ids.length === 0) return;
   const nickname = page.run && page.run.origin === 'page' ? page.run.nickname || '' : '';
   act('run', showCollectError, async () => {
@@ -104,7 +106,6 @@ function stopRun() {
   act('stop', showCollectError, async () => {
     await post('/api/stop', {});
     page.stopRequested = page.state !== null && page.state.busy === true;
-    if (page.state) renderRunStatus(page.state);
     if (page.state) renderRun(page.state);
     announce('중지를 요청했습니다. 지금 하는 일을 마치면 멈춥니다.');
   });

@@ -4,15 +4,13 @@ const STATE_TIMEOUT_MS = 10000;
 const ACTION_TIMEOUT_MS = 60000;
 const NO_ANSWER = '수집기가 응답하지 않았습니다. 잠시 후 다시 시도하세요.';
 
-// The service's own texts that the page recognises (its replies and log lines).
+// The service's own texts that the page recognises (its replies).
 const SERVICE = {
   httpsOnly: 'PUBG Bridge의 HTTPS 경기 링크 또는 match.로 시작하는 경기 ID만 입력하세요.',
   badLink: '경기 링크가 올바르지 않습니다. Bridge의 해당 2D 리플레이 주소를 복사하세요.',
   linkCount: '경기 링크를 1~50개 입력하세요.',
   badNickname: '수집자·티어 정보 형식을 확인하세요.',
   busy: '이미 수집 중입니다. 완료하거나 중지한 뒤 다시 시작하세요.',
-  scanWait: '열린 Bridge 경기 목록을 확인하는 중입니다. 로그인된 계정을 차례로 받습니다.',
-  discoverWait: 'Bridge 연결 대기 · 로그인된 최근 경기 목록을 열어주세요.',
 };
 
 class ActionError extends Error {}

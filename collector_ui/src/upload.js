@@ -38,6 +38,37 @@ function renderUpload(upload) {
   counters.hidden = false;
 }
 
+// Which matches a token would hold, by the collector's rule: the last
+// run's requested matches that are archived, or, without a run that asked
+// for any, the newest 50 of the archive. {kind, count}: kind "run",
+// "recent", "none" (the collector would answer "먼저 경기를 수집하세요.") or
+// "unknown" (archived matches the page cannot see may count).
+function ticketMatches(s) {
+  const stored = isNumber(s.stored) ? s.stored : 0;
+  const r = s.last_result && typeof s.last_result === 'object' ? s.last_result : null;
+  const asked = r ? list(r.match_ids).filter((id) => typeof id === 'string') : [];
+  if (asked.length === 0) return stored > 0 ? { kind: 'recent', count: Math.min(stored, 50) } : { kind: 'none', count: 0 };
+  const files = list(s.files);
+  const seen = new Set(files.map((f) => f && f.match_id));
+  const archived = new Set(asked.filter((id) => seen.has(id))).size;
+  if (archived > 0) return { kind: 'run', count: Math.min(archived, 50) };
+  return stored > files.length ? { kind: 'unknown', count: 0 } : { kind: 'none', count: 0 };
+}
+
+// Said before the user asks: what a token would hold, or that the last
+// run left nothing to hold.
+function renderTicketHint(s) {
+  const { kind, count: n } = ticketMatches(s);
+  const stored = isNumber(s.stored) ? s.stored : 0;
+  const texts = {
+    run: ` 마지막 수집의 보관된 경기 ${n}개가 담깁니다.`,
+    recent: ` 최근 보관한 경기 ${n}개가 담깁니다.`,
+    unknown: ' 마지막 수집의 경기 가운데 보관된 것이 담깁니다.',
+    none: stored > 0 ? ' 마지막 수집에서 보관된 경기가 없어 지금은 토큰을 만들 수 없습니다. 먼저 경기를 수집하세요.' : '',
+  };
+  showText('ticket-matches', texts[kind]);
+}
+
 function requestTicket() {
   act('ticket', (m) => showError('ticket-error', m), async () => {
     const reply = await post('/api/upload-ticket', {});

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/errors.h"
+#include "common/system_error_text.h"
 #include "common/utf8.h"
 #include "durable_file.h"
 
@@ -62,7 +63,7 @@ void create_folder(const fs::path& folder) {
   // The path's own UTF-8 form (char8_t), whatever the system's code page.
   const std::u8string path = folder.u8string();
   std::string message = "폴더를 만들지 못했습니다: " + std::string(path.begin(), path.end());
-  if (error) message += " (" + error.message() + ")";
+  if (error) message += " (" + error_text(error) + ")";
   throw IoError(sanitize_utf8(message));
 }
 

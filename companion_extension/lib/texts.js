@@ -6,7 +6,7 @@ const Texts = {
   status: {
     checking: '수집기 상태를 확인하는 중…',
     running: (version) => `수집기 연결됨 · 버전 ${version}`,
-    idle: 'Bridge 최근 경기 목록 탭을 열어 두고 수집을 시작하세요.',
+    idle: 'Bridge 최근 경기 목록 탭을 열어 두고 “여러 계정 스캔”을 누르세요.',
     waiting: '수집기가 경기 목록을 기다립니다. 열린 Bridge 탭의 목록을 보냅니다.',
     stopped: '수집기가 실행 중이 아닙니다. 수집기를 실행한 뒤 다시 시도하세요.',
   },
@@ -19,6 +19,9 @@ const Texts = {
   scan: {
     sending: '수집기에 요청하는 중…',
     started: '여러 계정 스캔을 시작했습니다. 열린 Bridge 탭의 목록을 차례로 보냅니다.',
+    // Outcomes of a scan that was not started: what to do about it.
+    noTab: '열린 Bridge 탭이 없어 스캔을 시작하지 않았습니다. Bridge에 로그인해 최근 경기 목록 탭을 연 뒤 다시 누르세요.',
+    reload: '열린 Bridge 탭에서 확장 프로그램이 아직 동작하지 않아 스캔을 시작하지 않았습니다. 확장 프로그램을 설치하기 전에 열어 둔 Bridge 탭은 새로 고침(F5)한 뒤 다시 누르세요.',
   },
   identity: {
     saved: '저장했습니다. Bridge 페이지에 프로필이 보이지 않을 때 이 계정으로 보냅니다.',

@@ -2,6 +2,9 @@
 
 namespace platform {
 
-void use_utf8_console() {}
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+void treat_console_end_as_interrupt() {}
 
 }  // namespace platform

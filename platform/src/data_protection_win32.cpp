@@ -5,14 +5,15 @@
 #include <limits>
 
 #include "platform/data_protection.h"
+#include "system_buffer_win32.h"
 
 namespace platform {
 namespace {
 
 // One call of CryptProtectData / CryptUnprotectData: no description, no extra
 // entropy, no prompt, never a dialog, and no machine-wide flag, so the result
-// belongs to the current user. The output buffer is the system's and is
-// released with LocalFree after the copy.
+// belongs to the current user. The output buffer is the system's: it is
+// copied, wiped (it holds the plain token after a decryption) and released.
 std::optional<std::string> transform(std::string_view input, bool decrypt) {
   if (input.size() > (std::numeric_limits<DWORD>::max)()) return std::nullopt;
   DATA_BLOB in_blob;
@@ -26,12 +27,7 @@ std::optional<std::string> transform(std::string_view input, bool decrypt) {
                           : CryptProtectData(&in_blob, nullptr, nullptr, nullptr, nullptr,
                                              CRYPTPROTECT_UI_FORBIDDEN, &out_blob);
   if (!ok) return std::nullopt;
-
-  struct LocalBuffer {
-    HLOCAL handle;
-    ~LocalBuffer() { LocalFree(handle); }
-  } release{out_blob.pbData};
-  return std::string(reinterpret_cast<const char*>(out_blob.pbData), out_blob.cbData);
+  return take_local_buffer(out_blob.pbData, out_blob.cbData);
 }
 
 class WindowsDataProtection : public DataProtection {

@@ -16,6 +16,7 @@
 #include "platform/http_client.h"
 #include "url_reference.h"
 #include "wide_text_win32.h"
+#include "winhttp_failure_win32.h"
 
 namespace platform {
 namespace {
@@ -31,20 +32,31 @@ struct Handle {
   }
 };
 
-std::string error_text(DWORD code) { return "WinHTTP " + std::to_string(code); }
-
 bool is_timeout(DWORD code) { return code == ERROR_WINHTTP_TIMEOUT || code == WSAETIMEDOUT; }
 
-[[noreturn]] void fail_before_sending(DWORD code) {
+// `secure_flags`: what the certificate check of the request reported.
+[[noreturn]] void fail_before_sending(DWORD code, DWORD secure_flags = 0) {
+  const std::string cause = winhttp_failure_text(code, secure_flags);
   if (is_timeout(code)) {
-    throw NetworkError("서버 응답을 기다리다 시간이 초과되었습니다. (" + error_text(code) + ")");
+    throw NetworkError("서버 응답을 기다리다 시간이 초과되었습니다. (" + cause + ")");
   }
-  throw NetworkError("서버에 연결하지 못했습니다. (" + error_text(code) + ")");
+  throw NetworkError("서버에 연결하지 못했습니다. (" + cause + ")");
 }
 
-[[noreturn]] void fail_after_sending(DWORD code) {
-  if (is_timeout(code)) fail_before_sending(code);
-  throw common::IoError("서버 연결이 응답 중에 끊겼습니다. (" + error_text(code) + ")");
+[[noreturn]] void fail_after_sending(DWORD code, DWORD secure_flags = 0) {
+  if (is_timeout(code)) fail_before_sending(code, secure_flags);
+  throw common::IoError("서버 연결이 응답 중에 끊겼습니다. (" +
+                        winhttp_failure_text(code, secure_flags) + ")");
+}
+
+// WinHTTP says why a certificate was refused only in a notice to the
+// request's callback; the request's context value points at where it goes.
+void CALLBACK note_secure_failure(HINTERNET, DWORD_PTR context, DWORD status, void* information,
+                                  DWORD length) {
+  if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && context && information &&
+      length >= sizeof(DWORD)) {
+    *reinterpret_cast<DWORD*>(context) |= *static_cast<const DWORD*>(information);
+  }
 }
 
 struct UrlParts {
@@ -116,7 +128,7 @@ std::wstring header_block(const HttpRequest& request) {
 void set_option(HINTERNET handle, DWORD option, DWORD value) {
   if (!WinHttpSetOption(handle, option, &value, sizeof value)) {
     throw std::runtime_error("WinHTTP refused option " + std::to_string(option) + " (" +
-                             error_text(GetLastError()) + ")");
+                             winhttp_failure_text(GetLastError(), 0) + ")");
   }
 }
 
@@ -152,8 +164,12 @@ class WinHttpClient : public HttpClient {
         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!handle.h) fail_before_sending(GetLastError());
     prepare(handle.h, request);
-    send_request(handle.h, request);
-    if (!WinHttpReceiveResponse(handle.h, nullptr)) fail_after_sending(GetLastError());
+    DWORD secure_flags = 0;
+    listen_for_secure_failure(handle.h, secure_flags);
+    send_request(handle.h, request, secure_flags);
+    if (!WinHttpReceiveResponse(handle.h, nullptr)) {
+      fail_after_sending(GetLastError(), secure_flags);
+    }
     detail::HopReply reply = read_head(handle.h, request.url);
     reply.body = read_body(handle.h, request.max_body_bytes);
     // Closing the handles leaves the rest of a capped body unread.
@@ -185,12 +201,22 @@ class WinHttpClient : public HttpClient {
     }
   }
 
-  static void send_request(HINTERNET handle, const HttpRequest& request) {
+  // Without the notice the failure is still told, in general words.
+  static void listen_for_secure_failure(HINTERNET handle, DWORD& secure_flags) {
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secure_flags);
+    if (WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+      WinHttpSetStatusCallback(handle, note_secure_failure, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+                               0);
+    }
+  }
+
+  static void send_request(HINTERNET handle, const HttpRequest& request,
+                           const DWORD& secure_flags) {
     const auto length = static_cast<DWORD>(request.body.size());
     void* body =
         request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
     if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, length, length, 0)) {
-      fail_before_sending(GetLastError());
+      fail_before_sending(GetLastError(), secure_flags);
     }
   }
 

@@ -1,8 +1,8 @@
 #include <winsock2.h>
 
 #include "common/errors.h"
+#include "common/system_error_text.h"
 #include "platform/listen_socket.h"
-#include "wide_text_win32.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ void prepare_listen_socket(std::uintptr_t native_socket) {
   const BOOL on = TRUE;
   if (setsockopt(static_cast<SOCKET>(native_socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
                  reinterpret_cast<const char*>(&on), sizeof on) == SOCKET_ERROR) {
-    throw common::IoError(system_message(WSAGetLastError()));
+    throw common::IoError(common::system_error_text(WSAGetLastError()));
   }
 }
 

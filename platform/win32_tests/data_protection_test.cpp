@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "system_buffer_win32.h"
+
 namespace platform {
 namespace {
 
@@ -28,6 +32,26 @@ TEST(WindowsDataProtection, BytesThatWereNotProtectedHereAreRefused) {
   EXPECT_FALSE(protection.unprotect(sealed->substr(0, sealed->size() / 2)).has_value());
   EXPECT_FALSE(protection.unprotect("not a protected blob at all").has_value());
   EXPECT_FALSE(protection.unprotect("").has_value());
+}
+
+// What the release of a system buffer found in it.
+std::string released_bytes;
+
+void note_and_release(void* memory) {
+  released_bytes.assign(static_cast<const char*>(memory), 12);
+  delete[] static_cast<unsigned char*>(memory);
+}
+
+TEST(WindowsDataProtection, TheSystemsBufferIsWipedBeforeItIsReleased) {
+  auto* buffer = new unsigned char[12];
+  std::memcpy(buffer, "upload-token", 12);
+  released_bytes.clear();
+  EXPECT_EQ(take_local_buffer(buffer, 12, note_and_release), "upload-token");
+  EXPECT_EQ(released_bytes, std::string(12, '\0'));
+  // Nothing to copy: nothing read or released.
+  released_bytes = "untouched";
+  EXPECT_EQ(take_local_buffer(nullptr, 0, note_and_release), "");
+  EXPECT_EQ(released_bytes, "untouched");
 }
 
 }  // namespace

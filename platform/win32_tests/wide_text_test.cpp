@@ -14,14 +14,5 @@ TEST(WideText, Utf8AndUtf16RoundTripKoreanAndAstralCharacters) {
   EXPECT_EQ(narrow(L""), "");
 }
 
-TEST(WideText, SystemMessagesAreUtf8WithoutALineEnd) {
-  for (const DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{WSAEADDRINUSE}, DWORD{0xDEADBEEF}}) {
-    const std::string message = system_message(code);
-    EXPECT_FALSE(message.empty());
-    EXPECT_TRUE(common::is_valid_utf8(message)) << message;
-    EXPECT_NE(message.back(), '\n');
-  }
-}
-
 }  // namespace
 }  // namespace platform

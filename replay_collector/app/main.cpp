@@ -36,16 +36,20 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::use_utf8_console();
   int status = 1;
-  try {
-    status = run(argc, argv);
-  } catch (const std::exception& failure) {
-    std::cerr << failure.what() << "\n";
+  {
+    const platform::Utf8Console console;
+    // Closing the console window ends the collector the way Ctrl+C does.
+    platform::treat_console_end_as_interrupt();
+    try {
+      status = run(argc, argv);
+    } catch (const std::exception& failure) {
+      std::cerr << failure.what() << "\n";
+    }
+    std::cout.flush();
   }
   // Request threads and a collection run still going are not waited for, and
   // nothing they use is torn down under them.
-  std::cout.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 }

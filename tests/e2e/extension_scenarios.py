@@ -142,6 +142,13 @@ def test_scan_from_the_popup_takes_two_accounts(with_extension, bridge, browser_
     assert (raw_http.page_post("/api/stop").status, wait_for_phase("cancelled")["phase"]) == (200, "cancelled")
 
 
+def test_scan_from_the_popup_without_a_bridge_tab_starts_nothing(with_extension, browser_home):
+    with_extension.start("--no-auto")
+    run_extension("no_tab", with_extension, browser_home, {})
+    state = raw_http.get("/api/state").json()
+    assert (state["busy"], state["logs"]) == (False, [])
+
+
 def test_refused_hand_over_and_stopped_collector_in_the_popup(with_extension, bridge, browser_home):
     lists = {"Steamer": ["match.ext.refusal.s1", "match.ext.refusal.s2"],
              "카카오짱": ["match.ext.refusal.k1"]}

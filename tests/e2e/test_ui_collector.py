@@ -68,7 +68,7 @@ def test_page_shows_the_archive_and_its_records(program):
             ["match.ui-003", "2024. 05. 03. 오전 09:00 수집", "수동입력", "—", "—", "—", "—", "미확인", "보관됨"]],
         "accounts": ["수동입력", "스팀러", "카카오짱"],
         "downloads": "카카오짱",
-        "extension": "확장 기능으로 받은 기록이 있습니다 · 계정 스팀러, 카카오짱",
+        "extension": "확장 프로그램으로 받은 기록이 있습니다 · 계정 스팀러, 카카오짱",
     }, artifacts=SHOTS)
 
 
@@ -78,7 +78,8 @@ def test_page_browses_and_changes_the_folder(program, tmp_path):
     run_scenario("folders", BASE, {**folder_tree(tmp_path), "openWorks": False, "extensionPresent": False},
                  artifacts=SHOTS)
     settings = json.loads((program.folder / ".collector-settings.json").read_text(encoding="utf-8"))
-    assert settings["output"] == str(tmp_path / "browse" / "새 보관함")
+    # The scenario ends on a relative path, which the collector takes inside the program folder.
+    assert settings["output"] == str(program.folder / "상대경로")
 
 
 def test_page_offers_no_token_for_an_empty_archive(collector):
@@ -145,11 +146,12 @@ def test_page_shows_a_failed_run_and_retries_the_failed_matches(collector, bridg
 
 
 def test_page_checks_links_where_they_are_typed(collector, bridge):
-    match_id = "match.ui.links.one"
+    match_id, other_id = "match.ui.links.one", "match.ui.links.two"
     # Slow enough for the page to be seen busy after a start from the keyboard.
     bridge.serve(match_id, replay_response(match_id), delay=1.0)
-    run_scenario("links", BASE, {"bridgeHost": BRIDGE_HOST, "id": match_id}, artifacts=SHOTS)
-    assert bridge.requested() == [match_id]
+    bridge.serve(other_id, replay_response(other_id))
+    run_scenario("links", BASE, {"bridgeHost": BRIDGE_HOST, "id": match_id, "otherId": other_id}, artifacts=SHOTS)
+    assert bridge.requested() == [other_id, match_id]  # the bad pieces beside other_id were never posted
 
 
 def test_page_reports_a_vanished_collector_and_carries_on(program):
@@ -166,8 +168,37 @@ def test_page_explains_the_extension_and_the_scan_at_start_up(program):
     run_scenario("extension", BASE, {"startupScan": True}, artifacts=SHOTS)
 
 
+def test_page_stops_the_start_up_scan_for_pasted_links(program, bridge):
+    match_id = "match.ui.handoff.one"
+    bridge.serve(match_id, replay_response(match_id))
+    start_with_archive(program, 2, scan_at_start=True)
+    run_scenario("handoff", BASE, {"id": match_id}, artifacts=SHOTS)
+    assert bridge.requested() == [match_id]
+
+
 def test_page_discovers_and_scans_through_the_extension(collector, bridge):
     ids = [f"match.found.ui.{n}" for n in "abc"]
     for match_id in ids:
         bridge.serve(match_id, replay_response(match_id))
     run_scenario("discovery", BASE, {"ids": ids, "origin": raw_http.EXTENSION_ORIGIN}, artifacts=SHOTS)
+
+
+NETWORK = "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요."
+
+
+def test_page_shows_how_long_a_match_waits_and_groups_failures(collector, bridge):
+    hang = "match.ui.hang.one"
+    hanging = bridge.serve(hang, replay_response(hang), held=True)
+    busy = ["match.ui.busy.a", "match.ui.busy.b"]
+    for match_id in busy:
+        bridge.serve(match_id, b'{"message": "busy"}', status=503)
+    missing = ["match.ui.missing.a"]  # unknown to the Bridge: 404
+    groups = [[f"HTTP 503{FAILED}", busy], [f"HTTP 404{FAILED}", missing]]
+    run_scenario("bridge_trouble", BASE, {"hang": hang, "groups": groups}, artifacts=SHOTS,
+                 hooks={"release": hanging.released.set})
+
+
+def test_page_lists_all_fifty_failed_matches_when_no_bridge_answers(collector):
+    # No fake Bridge listens: every download fails to connect.
+    ids = [f"match.ui.nobridge.{n:02d}" for n in range(1, 51)]
+    run_scenario("bridge_trouble", BASE, {"unreachable": ids, "networkReason": NETWORK}, artifacts=SHOTS)

@@ -63,6 +63,13 @@ CASES = [
         "links": ["match.upload.one", "match.upload.two"], "account": "vantrel_user (https://upload.example.invalid)",
         "finalLabel": "완료", "finalCounters": ["0", "2", "0", "0"]}),
     ("render", [], lambda tmp: {}),
+    ("audit", ["--seed", "3", "--match-delay", "0.05"], lambda tmp: {
+        "failing": ["match.fail.audit.one", "match.fail.audit.two"],
+        "ids": ["match.audit.one", "match.audit.two"], "nickname": "배그장인"}),
+    ("bridge_trouble", ["--match-delay", "0.05"], lambda tmp: {
+        "groups": [["HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요.", ["match.fail.a", "match.fail.b"]]],
+        "unreachable": [f"match.offline.{n}" for n in range(1, 6)],
+        "networkReason": "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요."}),
 ]
 
 

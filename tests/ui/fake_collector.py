@@ -5,7 +5,8 @@ It serves the three page files with the collector's reply headers and answers
 the page routes, the extension routes and the export routes with the same
 shapes, phases, keys and Korean messages as the collector. Downloads are
 simulated (a short sleep per match; a match ID that holds "fail" fails with
-HTTP 503) and archives live in memory, one per folder. Nothing leaves the
+HTTP 503, one that holds "offline" with the network failure) and archives live
+in memory, one per folder. Nothing leaves the
 loopback interface.
 
 Prints "PORT <n>" on one line once it listens. Test-only route:
@@ -36,6 +37,8 @@ MAPS = list(MAP_NAMES) + ["Chimera_Main"]
 FIRST_MESSAGE = "경기 링크를 넣거나 Bridge 경기 목록을 연결하세요."
 BUSY = "이미 수집 중입니다. 완료하거나 중지한 뒤 다시 시작하세요."
 KEEP = " · 기존 보관본은 유지됩니다."
+HTTP_FAILURE = "HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요."
+NETWORK_FAILURE = "네트워크 연결에 실패했습니다. 잠시 후 다시 시도하세요."
 PAGE_FILE_LIST = pathlib.Path(__file__).resolve().parents[2] / "collector_ui" / "page_files.json"
 PAGE_FILES = {page["path"]: (page["file"], page["content_type"])
               for page in json.loads(PAGE_FILE_LIST.read_text(encoding="utf-8"))["files"]}
@@ -165,6 +168,8 @@ class FakeCollector:
         self.last_result = None
         self.phase, self.completed, self.total = "ready", 0, 0
         self.scan_deadline = None
+        self.runs_started, self.run_kind, self.run_origin = 0, None, None
+        self.current, self.outcomes = None, []
         self.tickets = {}
         self.message, self.logs = FIRST_MESSAGE, []
         self.opened = []
@@ -209,9 +214,18 @@ class FakeCollector:
                 "detected_accounts": detected, "scan_seconds_left": left, "last_result": self.last_result,
             }
 
+    def run_outcomes(self):
+        with self.lock:
+            current = None
+            if self.current:
+                match_id, since = self.current
+                current = {"match_id": match_id, "seconds": max(0, int(time.monotonic() - since))}
+            return {"run": self.runs_started, "kind": self.run_kind, "origin": self.run_origin,
+                    "current": current, "outcomes": [dict(o) for o in self.outcomes]}
+
     # ----- runs -----
 
-    def start(self, ids, timeout=180, nickname="", multi=False):
+    def start(self, ids, timeout=180, nickname="", multi=False, origin="page"):
         identity = manual_identity(nickname)
         with self.lock:
             if self.busy:
@@ -224,6 +238,9 @@ class FakeCollector:
             self.completed, self.total = 0, 0 if ids is None else len(ids)
             self.scan_deadline = time.monotonic() + timeout if ids is None else None
             self.nonce = secrets.token_hex(24) if ids is None else None
+            self.runs_started += 1
+            self.run_kind = "links" if ids is not None else "scan" if multi else "discovery"
+            self.run_origin, self.current, self.outcomes = origin, None, []
         threading.Thread(target=self.run, args=(ids, timeout, identity), daemon=True).start()
 
     def is_cancelled(self):
@@ -282,16 +299,25 @@ class FakeCollector:
         for match_id in ids:
             if self.is_cancelled():
                 break
-            self.log(f"다운로드 중 · {match_id}")
+            with self.lock:
+                self.current = (match_id, time.monotonic())
+                self.log(f"다운로드 중 · {match_id}")
             time.sleep(self.args.match_delay)
-            if "fail" in match_id:
+            outcome = {"match_id": match_id, "outcome": "failed", "cause": None, "message": None}
+            if "fail" in match_id or "offline" in match_id:
                 failed += 1
-                self.log(f"실패 · {match_id} · HTTP 503 · Bridge에서 경기 조회가 가능한지 확인하세요.")
+                cause, message = ("http", HTTP_FAILURE) if "fail" in match_id else ("network", NETWORK_FAILURE)
+                outcome.update(cause=cause, message=message)
+                self.log(f"실패 · {match_id} · {message}")
             elif self.archive_match(match_id):
                 added += 1
+                outcome["outcome"] = "saved"
             else:
                 skipped += 1
+                outcome["outcome"] = "duplicate"
             with self.lock:
+                self.current = None
+                self.outcomes.append(outcome)
                 self.completed = added + skipped + failed
         with self.lock:
             cancelled = self.cancelled
@@ -496,6 +522,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.respond(200, {"collector": VERSION, "metadata_schema": 1, "nonce": c.nonce})
         if path == "/api/state":
             return self.respond(200, c.state())
+        if path == "/api/run-outcomes":
+            return self.respond(200, c.run_outcomes())
         if path in ("/api/ticket", "/api/claim-ticket"):
             try:
                 return self.respond(200, {"matches": c.ticket_info(self.query().get("ticket", ""),
@@ -565,7 +593,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.collector.start(None, self.collector.args.discover_seconds)
 
     def post_api_scan(self, body):
-        self.collector.start(None, self.collector.args.scan_seconds, multi=True)
+        origin = "page" if self.headers.get("Origin") == self.page_origin else "extension"
+        self.collector.start(None, self.collector.args.scan_seconds, multi=True, origin=origin)
 
     def post_api_stop(self, body):
         self.collector.stop()

@@ -6,6 +6,7 @@
 
 #include "archive/archive_index.h"
 #include "common/errors.h"
+#include "common/system_error_text.h"
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "platform/home_folder.h"
@@ -56,7 +57,7 @@ std::vector<ListedEntry> read_sorted(const fs::path& folder) {
   }
   if (error) {
     throw common::IoError("폴더 목록을 읽지 못했습니다: " + display_text(folder) + " (" +
-                          error.message() + ")");
+                          common::error_text(error) + ")");
   }
   std::stable_sort(listed.begin(), listed.end(),
                    [](const ListedEntry& a, const ListedEntry& b) { return a.folded < b.folded; });

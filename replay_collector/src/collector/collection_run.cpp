@@ -1,5 +1,6 @@
 // The collection run: `start`, the frame of the run on its own thread, the
-// download loop with its failure wording, the result and the final steps.
+// download loop with its failure wording and each match's outcome, the result
+// and the final steps.
 #include <thread>
 
 #include "collector/collector.h"
@@ -25,7 +26,7 @@ constexpr std::size_t RUN_FAILURE_LIMIT = 160;    // code points
 }  // namespace
 
 void Collector::start(std::optional<std::vector<std::string>> ids, double timeout,
-                      const common::Json& nickname, bool multi_account) {
+                      const common::Json& nickname, bool multi_account, RunOrigin origin) {
   // The nickname is judged first, so that a bad one is reported even while
   // a run is busy.
   RunPlan plan;
@@ -39,21 +40,19 @@ void Collector::start(std::optional<std::vector<std::string>> ids, double timeou
     std::lock_guard guard(lock_);
     if (busy_) throw common::ValidationError(std::string(BUSY));
     busy_ = true;
-    cancelled_ = false;
     event_.clear();
-    discovered_.clear();
-    discovery_profile_.reset();
-    discovery_ranks_ = common::Json::object();
-    multi_ = multi_account;
-    batches_.clear();
-    seen_profiles_.clear();
-    last_result_.reset();
-    phase_ = wait_first ? "connecting" : "downloading";
-    completed_ = 0;
-    total_ = wait_first ? 0 : static_cast<std::int64_t>(ids->size());
-    scan_deadline_ =
-        wait_first ? std::optional(clock_.monotonic_seconds() + timeout) : std::nullopt;
-    nonce_ = new_nonce;
+    const RunKind kind = !wait_first     ? RunKind::links
+                         : multi_account ? RunKind::scan
+                                         : RunKind::discovery;
+    // Both made anew: nothing of the last run carries over.
+    run_ = RunState();
+    run_.phase = wait_first ? RunPhase::connecting : RunPhase::downloading;
+    run_.total = wait_first ? 0 : static_cast<std::int64_t>(ids->size());
+    if (wait_first) run_.scan_deadline = clock_.monotonic_seconds() + timeout;
+    run_.outcomes = RunOutcomes(++runs_started_, kind, origin);
+    hand_over_ = HandOver();
+    hand_over_.nonce = new_nonce;
+    hand_over_.multi = multi_account;
   }
   if (ids) plan.ids = std::move(*ids);
   try {
@@ -66,11 +65,16 @@ void Collector::start(std::optional<std::vector<std::string>> ids, double timeou
     // No thread, no run: the collector must not stay busy for ever.
     {
       std::lock_guard guard(lock_);
-      phase_ = "error";
+      run_.phase = RunPhase::error;
     }
     finish_run();
     throw;
   }
+}
+
+common::Json Collector::run_outcomes() {
+  std::lock_guard guard(lock_);
+  return run_.outcomes.to_json(clock_.monotonic_seconds());
 }
 
 void Collector::run_collection(bool wait_first, double timeout, RunPlan plan) {
@@ -81,7 +85,7 @@ void Collector::run_collection(bool wait_first, double timeout, RunPlan plan) {
     }
   } catch (const std::exception& failure) {
     std::lock_guard guard(lock_);
-    phase_ = "error";
+    run_.phase = RunPhase::error;
     log_locked("수집 기록 저장 실패 · " + common::shown_message(failure.what(), RUN_FAILURE_LIMIT) +
                std::string(ARCHIVE_KEPT));
   }
@@ -94,7 +98,7 @@ void Collector::record_collectors(const RunPlan& plan) {
   bool scan;
   {
     std::lock_guard guard(lock_);
-    scan = multi_;
+    scan = hand_over_.multi;
   }
   if (scan) {
     record_accounts();
@@ -111,64 +115,76 @@ void Collector::record_collectors(const RunPlan& plan) {
 Collector::RunCounts Collector::download_matches(const std::vector<std::string>& ids) {
   {
     std::lock_guard guard(lock_);
-    phase_ = "downloading";
-    total_ = static_cast<std::int64_t>(ids.size());
+    run_.phase = RunPhase::downloading;
+    run_.total = static_cast<std::int64_t>(ids.size());
   }
   RunCounts counts;
   for (const std::string& match_id : ids) {
     // Tested only between matches: a download under way always finishes.
     if (stop_requested()) break;
-    log("다운로드 중 · " + match_id);
+    {
+      std::lock_guard guard(lock_);
+      run_.outcomes.begin_match(match_id, clock_.monotonic_seconds());
+      log_locked("다운로드 중 · " + match_id);
+    }
     // Why the match failed, by the first rule that fits.
-    std::optional<std::string> failure;
+    std::optional<MatchFailure> failure;
+    MatchOutcome outcome = MatchOutcome::failed;
     try {
       if (save(match_id)) {
         ++counts.added;
+        outcome = MatchOutcome::saved;
       } else {
         ++counts.skipped;
+        outcome = MatchOutcome::duplicate;
       }
     } catch (const platform::HttpStatusError& http) {
-      failure = "HTTP " + std::to_string(http.status()) +
-                " · Bridge에서 경기 조회가 가능한지 확인하세요.";
+      failure =
+          MatchFailure{FailureCause::http, "HTTP " + std::to_string(http.status()) +
+                                               " · Bridge에서 경기 조회가 가능한지 확인하세요."};
     } catch (const platform::NetworkError&) {
-      failure = std::string(NETWORK_FAILURE);
+      failure = MatchFailure{FailureCause::network, std::string(NETWORK_FAILURE)};
     } catch (const std::exception& other) {
-      failure = common::shown_message(other.what(), MATCH_FAILURE_LIMIT);
-    }
-    if (failure) {
-      ++counts.failed;
-      log("실패 · " + match_id + " · " + *failure);
+      failure = MatchFailure{FailureCause::other,
+                             common::shown_message(other.what(), MATCH_FAILURE_LIMIT)};
     }
     std::lock_guard guard(lock_);
-    completed_ = counts.added + counts.skipped + counts.failed;
+    if (failure) {
+      ++counts.failed;
+      log_locked("실패 · " + match_id + " · " + failure->message);
+    }
+    run_.outcomes.end_match(match_id, outcome, std::move(failure));
+    run_.completed = counts.added + counts.skipped + counts.failed;
   }
   return counts;
 }
 
 void Collector::conclude(const RunPlan& plan, const RunCounts& counts) {
   std::lock_guard guard(lock_);
-  phase_ = cancelled_ ? "cancelled" : counts.failed > 0 ? "partial" : "done";
-  log_locked(std::string(cancelled_ ? "중지됨" : "수집 완료") + " · 신규 " +
+  run_.phase = run_.cancelled      ? RunPhase::cancelled
+               : counts.failed > 0 ? RunPhase::partial
+                                   : RunPhase::done;
+  log_locked(std::string(run_.cancelled ? "중지됨" : "수집 완료") + " · 신규 " +
              std::to_string(counts.added) + " · 중복 " + std::to_string(counts.skipped) +
              " · 실패 " + std::to_string(counts.failed) + std::string(ARCHIVE_KEPT));
   common::Json result = common::Json::object();
   result["new"] = counts.added;
   result["duplicates"] = counts.skipped;
   result["failed"] = counts.failed;
-  result["profiles"] = seen_profiles_.size();
-  result["detected_accounts"] = detected_accounts(batches_);
+  result["profiles"] = hand_over_.seen_profiles.size();
+  result["detected_accounts"] = detected_accounts(hand_over_.batches);
   result["matches"] = plan.ids.size();
   result["match_ids"] = plan.ids;
-  last_result_ = std::move(result);
+  run_.last_result = std::move(result);
 }
 
 void Collector::finish_run() {
   std::lock_guard guard(lock_);
   // A stop during the final steps still makes the run end as stopped.
-  if (cancelled_) phase_ = "cancelled";
+  if (run_.cancelled) run_.phase = RunPhase::cancelled;
   busy_ = false;
-  nonce_.reset();
-  scan_deadline_.reset();
+  hand_over_.nonce.reset();
+  run_.scan_deadline.reset();
 }
 
 }  // namespace replay_collector

@@ -48,8 +48,8 @@ void Collector::log_locked(const std::string& message) {
 
 void Collector::stop() {
   std::lock_guard guard(lock_);
-  cancelled_ = true;
-  nonce_.reset();
+  run_.cancelled = true;
+  hand_over_.nonce.reset();
   event_.set();
 }
 
@@ -58,30 +58,30 @@ std::string Collector::state_text() {
   const SnapshotLists& lists = snapshot_lists_locked();
   ReplyObject snapshot;
   snapshot.add("upload", uploader_->status());
-  snapshot.add("phase", phase_);
-  snapshot.add("completed", completed_);
-  snapshot.add("total", total_);
+  snapshot.add("phase", std::string(phase_text(run_.phase)));
+  snapshot.add("completed", run_.completed);
+  snapshot.add("total", run_.total);
   snapshot.add("stored", entries_.size());
   snapshot.add("extension_folder", platform::path_to_utf8(extension_folder()));
   snapshot.add("collector", common::VERSION);
   snapshot.add("busy", busy_);
-  snapshot.add("waiting", nonce_.has_value() && !nonce_->empty());
+  snapshot.add("waiting", hand_over_.nonce.has_value() && !hand_over_.nonce->empty());
   snapshot.add("message", message_);
   snapshot.add("logs", logs_);
   snapshot.add("folder", platform::path_to_utf8(output_));
   snapshot.add_serialised("files", lists.files);
   snapshot.add_serialised("collector_records", lists.collector_records);
   snapshot.add("metadata_records", rank_records_.metadata_records());
-  snapshot.add("profiles", seen_profiles_.size());
+  snapshot.add("profiles", hand_over_.seen_profiles.size());
   snapshot.add_serialised("known_accounts", lists.known_accounts);
-  snapshot.add("detected_accounts", detected_accounts(batches_));
+  snapshot.add("detected_accounts", detected_accounts(hand_over_.batches));
 
   double left = 0;
-  if (scan_deadline_) {
-    left = std::max(0.0, std::trunc(*scan_deadline_ - clock_.monotonic_seconds()));
+  if (run_.scan_deadline) {
+    left = std::max(0.0, std::trunc(*run_.scan_deadline - clock_.monotonic_seconds()));
   }
   snapshot.add("scan_seconds_left", static_cast<std::int64_t>(left));
-  snapshot.add("last_result", last_result_ ? *last_result_ : common::Json(nullptr));
+  snapshot.add("last_result", run_.last_result ? *run_.last_result : common::Json(nullptr));
   return std::move(snapshot).finish();
 }
 
@@ -101,7 +101,7 @@ void Collector::add_rank_records_locked(const std::optional<common::Json>& ident
 
 std::optional<std::string> Collector::pending_nonce() {
   std::lock_guard guard(lock_);
-  return nonce_;
+  return hand_over_.nonce;
 }
 
 std::filesystem::path Collector::archive_folder() {

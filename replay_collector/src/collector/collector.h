@@ -7,7 +7,7 @@
 //   collector.cpp          construction, the state snapshot, the activity log,
 //                          stop, and the read-only views
 //   collector_archive.cpp  archiving one match, the change of archive folder
-//   collection_run.cpp     start and the run's thread
+//   collection_run.cpp     start, the run's thread and the run's outcomes
 //   discovery.cpp          the extension's hand-over, the waits for it
 //   collector_tickets.cpp  upload tickets and the export of a match
 //   collector_upload.cpp   the automatic upload after a run (UploadHost)
@@ -18,11 +18,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "collector/run_state.h"
 #include "collector/snapshot_lists.h"
 #include "collector_metadata/rank_records.h"
 #include "collector_uploader/auto_uploader.h"
@@ -30,7 +30,6 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/json.h"
-#include "runs/hand_over.h"
 #include "runs/manual_reset_event.h"
 #include "tickets/ticket_book.h"
 
@@ -109,10 +108,14 @@ class Collector : public collector_uploader::UploadHost {
   // run downloads them; without, it first waits for the companion extension
   // for at most `timeout` seconds (a discovery, or with `multi_account` a
   // multi-account scan). `nickname` is the typed nickname as received (any
-  // JSON value); it becomes the run's manual identity. Fails with
-  // ValidationError when the nickname is refused or a run exists already.
+  // JSON value); it becomes the run's manual identity. `origin` says who
+  // asked for the run. Fails with ValidationError when the nickname is
+  // refused or a run exists already.
   void start(std::optional<std::vector<std::string>> ids, double timeout = DISCOVERY_SECONDS,
-             const common::Json& nickname = "", bool multi_account = false);
+             const common::Json& nickname = "", bool multi_account = false,
+             RunOrigin origin = RunOrigin::page);
+  // The current or the last run's outcomes as data (RunOutcomes::to_json).
+  common::Json run_outcomes();
 
   // --- The hand-over of the companion extension (discovery.cpp).
 
@@ -234,23 +237,14 @@ class Collector : public collector_uploader::UploadHost {
   std::string message_{INITIAL_MESSAGE};
   std::vector<std::string> logs_;
 
-  // The current or the last collection run.
+  // A run exists, from `start` to its last step; what else the collector
+  // refuses meanwhile tests this flag.
   bool busy_ = false;
-  bool cancelled_ = false;
-  std::string phase_ = "ready";
-  std::int64_t completed_ = 0;
-  std::int64_t total_ = 0;
-  std::optional<double> scan_deadline_;  // monotonic seconds
-  std::optional<common::Json> last_result_;
-
-  // What the companion extension handed over during the current run.
-  std::optional<std::string> nonce_;
-  bool multi_ = false;
-  std::vector<std::string> discovered_;
-  std::optional<common::Json> discovery_profile_;
-  common::Json discovery_ranks_ = common::Json::object();
-  std::vector<ScanBatch> batches_;
-  std::set<std::string> seen_profiles_;
+  // The current or the last collection run, and what the companion extension
+  // handed over during it; `start` replaces both whole.
+  RunState run_;
+  HandOver hand_over_;
+  std::uint64_t runs_started_ = 0;
 };
 
 }  // namespace replay_collector

@@ -17,7 +17,7 @@ constexpr std::string_view NOTHING_COLLECTED = "먼저 경기를 수집하세요
 std::string Collector::upload_ticket() {
   std::lock_guard guard(lock_);
   if (busy_) throw common::ValidationError(std::string(UPLOAD_BUSY));
-  std::vector<std::string> ids = ticket_matches(last_result_, entries_);
+  std::vector<std::string> ids = ticket_matches(run_.last_result, entries_);
   if (ids.empty()) throw common::ValidationError(std::string(NOTHING_COLLECTED));
   return tickets_.issue(std::move(ids), platform::path_to_utf8(output_),
                         clock_.monotonic_seconds());

@@ -9,7 +9,7 @@ namespace replay_collector {
 void Collector::upload_after_run() {
   {
     std::lock_guard guard(lock_);
-    if (!last_result_ || cancelled_) return;
+    if (!run_.last_result || run_.cancelled) return;
   }
   uploader_->run_after_collection(*this);
 }
@@ -21,7 +21,7 @@ common::Json Collector::archive_index_copy() {
 
 bool Collector::stop_requested() {
   std::lock_guard guard(lock_);
-  return cancelled_;
+  return run_.cancelled;
 }
 
 void Collector::with_collector_lock(const std::function<void()>& change) {

@@ -29,38 +29,41 @@ constexpr std::string_view PROFILE_MISSING =
 bool Collector::receive(std::string_view given_nonce, const common::Json& values,
                         const common::Json& profile, const common::Json& rank_matches) {
   std::lock_guard guard(lock_);
-  if (!nonce_ || !platform::constant_time_equal(given_nonce, *nonce_)) return false;
+  if (!hand_over_.nonce || !platform::constant_time_equal(given_nonce, *hand_over_.nonce)) {
+    return false;
+  }
   const std::optional<std::vector<std::string>> ids = handed_over_ids(values);
   if (!ids) return false;
   const common::Json no_ranks = common::Json::array();
   collector_metadata::Captured captured = collector_metadata::capture(
       profile, collector_metadata::is_empty(rank_matches) ? no_ranks : rank_matches, *ids);
-  if (multi_) {
+  if (hand_over_.multi) {
     return receive_account_locked(*ids, std::move(captured.identity), std::move(captured.ranks));
   }
 
-  discovered_ = *ids;
-  discovery_profile_ = std::move(captured.identity);
-  discovery_ranks_ = std::move(captured.ranks);
+  hand_over_.discovered = *ids;
+  hand_over_.profile = std::move(captured.identity);
+  hand_over_.ranks = std::move(captured.ranks);
   // One hand-over ends a discovery: any later one finds no nonce.
-  nonce_.reset();
+  hand_over_.nonce.reset();
   event_.set();
   return true;
 }
 
 bool Collector::receive_account_locked(const std::vector<std::string>& ids,
                                        std::optional<common::Json> identity, common::Json ranks) {
+  std::vector<ScanBatch>& batches = hand_over_.batches;
   const std::string key = batch_key(identity, ids);
-  if (seen_profiles_.contains(key)) {
+  if (hand_over_.seen_profiles.contains(key)) {
     // The same account again: extend its list. A repeated list without
     // identity is simply taken again.
     const auto batch = identity
-                           ? std::find_if(batches_.begin(), batches_.end(),
+                           ? std::find_if(batches.begin(), batches.end(),
                                           [&](const ScanBatch& b) {
                                             return b.profile && same_account(*b.profile, *identity);
                                           })
-                           : batches_.end();
-    if (batch == batches_.end()) return true;
+                           : batches.end();
+    if (batch == batches.end()) return true;
     std::vector<std::string> merged = batch->ids;
     append_new(merged, ids);
     if (merged.size() > MAX_ACCOUNT_IDS) return false;
@@ -68,18 +71,18 @@ bool Collector::receive_account_locked(const std::vector<std::string>& ids,
     common::Json merged_ranks = batch->ranks;
     for (const auto& [match_id, snapshot] : ranks.items()) merged_ranks[match_id] = snapshot;
     *batch = ScanBatch{identity, std::move(merged_ranks), std::move(merged)};
-    append_new(discovered_, ids);
+    append_new(hand_over_.discovered, ids);
     if (grew) {
       log_locked("계정 목록 갱신 · " + account_nickname(identity) + " · " +
                  std::to_string(batch->ids.size()) + "경기");
     }
     return true;
   }
-  if (batches_.size() >= MAX_ACCOUNTS) return false;
-  seen_profiles_.insert(key);
+  if (batches.size() >= MAX_ACCOUNTS) return false;
+  hand_over_.seen_profiles.insert(key);
   const std::string nickname = account_nickname(identity);
-  batches_.push_back(ScanBatch{std::move(identity), std::move(ranks), ids});
-  append_new(discovered_, ids);
+  batches.push_back(ScanBatch{std::move(identity), std::move(ranks), ids});
+  append_new(hand_over_.discovered, ids);
   log_locked("계정 감지 · " + nickname + " · " + std::to_string(ids.size()) + "경기");
   event_.set();
   return true;
@@ -89,7 +92,7 @@ bool Collector::wait_for_extension(RunPlan& plan, double timeout) {
   bool scan;
   {
     std::lock_guard guard(lock_);
-    scan = multi_;
+    scan = hand_over_.multi;
   }
   log(std::string(scan ? SCAN_WAITING : DISCOVERY_WAITING));
   if (scan) {
@@ -100,14 +103,14 @@ bool Collector::wait_for_extension(RunPlan& plan, double timeout) {
   }
 
   std::lock_guard guard(lock_);
-  plan.ids = discovered_;
-  plan.identity = discovery_profile_;
-  plan.ranks = discovery_ranks_;
+  plan.ids = hand_over_.discovered;
+  plan.identity = hand_over_.profile;
+  plan.ranks = hand_over_.ranks;
   // From here on every hand-over is refused, so the lists stay as read.
-  nonce_.reset();
-  scan_deadline_.reset();
-  if (plan.ids.empty() && !cancelled_) {
-    phase_ = "needs_setup";
+  hand_over_.nonce.reset();
+  run_.scan_deadline.reset();
+  if (plan.ids.empty() && !run_.cancelled) {
+    run_.phase = RunPhase::needs_setup;
     log_locked(std::string(NOTHING_RECEIVED));
     return false;
   }
@@ -130,7 +133,7 @@ void Collector::record_accounts() {
   std::vector<ScanBatch> accounts;
   {
     std::lock_guard guard(lock_);
-    accounts = batches_;
+    accounts = hand_over_.batches;
   }
   for (const ScanBatch& batch : accounts) {
     if (batch.profile) {

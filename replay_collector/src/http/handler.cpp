@@ -108,10 +108,10 @@ void Handler::respond_error(int status, std::string_view message) {
   respond(status, common::Json{{"error", common::sanitize_utf8(message)}});
 }
 
+bool Handler::from_page() const { return head_.header("Origin") == page_origin(); }
+
 bool Handler::guard_passes(Guard guard) {
-  if (guard == Guard::page_or_extension) {
-    guard = head_.header("Origin") == page_origin() ? Guard::page : Guard::extension;
-  }
+  if (guard == Guard::page_or_extension) guard = from_page() ? Guard::page : Guard::extension;
   switch (guard) {
     case Guard::host_only:
       return true;

@@ -43,6 +43,9 @@ class Handler {
   std::string path() const { return head_.path(); }
   // The raw query text after "?", not decoded.
   std::string query() const { return head_.query(); }
+  // The Origin is the page origin: a route open to both the page and the
+  // extension tells its callers apart by it.
+  bool from_page() const;
   // POST: the request's JSON object. GET: null.
   const common::Json& body() const { return body_; }
 

@@ -35,8 +35,10 @@ void register_discovery_routes(RouteTable& table, Collector& collector) {
   });
   table.add(Method::post, "/api/discover", Guard::page,
             [&collector](Handler&) { collector.start(std::nullopt, DISCOVERY_SECONDS); });
-  table.add(Method::post, "/api/scan", Guard::page_or_extension,
-            [&collector](Handler&) { collector.start(std::nullopt, SCAN_SECONDS, "", true); });
+  table.add(Method::post, "/api/scan", Guard::page_or_extension, [&collector](Handler& handler) {
+    collector.start(std::nullopt, SCAN_SECONDS, "", true,
+                    handler.from_page() ? RunOrigin::page : RunOrigin::extension);
+  });
 }
 
 }  // namespace replay_collector

@@ -12,6 +12,7 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
   register_page_routes(table, pages);
 
   register_run_routes(table, collector);
+  register_run_outcome_route(table, collector);
   register_discovery_routes(table, collector);
 
   register_exit_route(table, collector, server);

@@ -23,6 +23,9 @@ void register_exit_route(RouteTable& table, Collector& collector, ExclusiveServe
 // Collection run: POST /api/collect, POST /api/stop.
 void register_run_routes(RouteTable& table, Collector& collector);
 
+// The run's outcomes for the page: GET /api/run-outcomes.
+void register_run_outcome_route(RouteTable& table, Collector& collector);
+
 // Discovery and scan: GET /collector-status, POST /matches, /api/discover, /api/scan.
 void register_discovery_routes(RouteTable& table, Collector& collector);
 

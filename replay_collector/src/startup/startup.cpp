@@ -114,7 +114,7 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
   Collector& collector = *prepared.collector;
   // An empty archive gets no scan at start-up.
   if (!options.flag("--no-auto") && !collector.archive_index_copy().empty()) {
-    collector.start(std::nullopt, SCAN_SECONDS, "", true);
+    collector.start(std::nullopt, SCAN_SECONDS, "", true, RunOrigin::startup);
   }
   prepared.server->serve_forever([&collector] { collector.stop(); });
   prepared.server->close();

@@ -46,9 +46,9 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#run-status-title'), '수집 완료');
   assert.match(await text(page, '#run-counts'), /^요청 2경기 · 새로 보관 \d · 이미 보관됨 \d · 실패 0$/);
   assert.equal(await page.getAttribute('#progress', 'data-tone'), 'good');
-  const result = await texts(page, '#result dd');
-  assert.equal(result[0], '2경기');
-  assert.equal(Number(result[1]) + Number(result[2]), 2, 'new + duplicates');
+  const [, added, kept] = /새로 보관 (\d) · 이미 보관됨 (\d)/.exec(await text(page, '#run-counts'));
+  assert.equal(Number(added) + Number(kept), 2, 'new + duplicates');
+  assert.equal(await visible(page, '#result'), false, 'the outcome is told once, beside the start button');
   await until('announcement', async () => (await text(page, '#live')).startsWith('수집 완료'));
   step('run reached "done" with progress 2 / 2');
 
@@ -109,6 +109,6 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#nickname-error'), '', 'an edit clears the error');
   await page.click('#collect-button');
   await waitForRunEnd(page, ids[0], '수집 완료');
-  assert.equal((await texts(page, '#result dd'))[2], '1', 'the match is a duplicate now');
+  assert.equal(await text(page, '#run-counts'), '요청 1경기 · 새로 보관 0 · 이미 보관됨 1 · 실패 0', 'the match is a duplicate now');
   step('a bad nickname is refused; the next start clears the message');
 }

@@ -47,7 +47,7 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#progress-text'), '경기 목록을 받는 중…');
   assert.equal(await enabled(page, '#scan-button'), false);
   assert.equal(await enabled(page, '#stop-button'), true);
-  assert.equal(await text(page, '#run-status-title'), 'Bridge 탭 연결 — 확장 기능을 기다립니다');
+  assert.equal(await text(page, '#run-status-title'), 'Bridge 탭 연결 — 확장 프로그램을 기다립니다');
   assert.equal(await text(page, '#wait-stop-button'), '대기 멈추기');
   await session.shots('waiting', { focus: '#run-status' });
   step('discovery waits with a countdown');
@@ -80,17 +80,15 @@ export default async function run(session, options) {
   assert.deepEqual(await texts(page, '#detected-list li'), ['카카오짱 · 2경기', '이름 미확인 · 1경기']);
   assert.match((await texts(page, '#logs li'))[0], /^계정 감지 · 이름 미확인 · 1경기$/);
   assert.match(await text(page, '#countdown'), /^남은 대기 시간 (1분 [01]\d초|\d+초)$/);
-  assert.equal(await text(page, '#run-status-title'), '여러 계정 스캔 중 — 확장 기능을 기다립니다');
+  assert.equal(await text(page, '#run-status-title'), '여러 계정 스캔 중 — 확장 프로그램을 기다립니다');
   assert.match(await text(page, '#run-counts'), / · 받은 계정 2개$/);
   await session.shots('scan', { focus: '#run-status' });
   step('scan shows the detected accounts');
 
   if (options.scanEnds) {
     await waitForPhase(page, '수집 완료', 90000);
-    const result = await texts(page, '#result dd');
-    assert.equal(result[0], '3경기');
-    assert.equal(result[4], '2개');
-    assert.equal(result[5], '카카오짱 · 2경기, 이름 미확인 · 1경기');
+    assert.match(await text(page, '#run-counts'),
+      /^요청 3경기 · .* · 감지한 계정 2개: 카카오짱 · 2경기, 이름 미확인 · 1경기$/);
     step('scan ends and shows its accounts in the result');
   } else {
     await page.click('#stop-button');

@@ -27,7 +27,7 @@ export default async function run(session, options) {
   assert.equal(await text(page, '#current-folder'), archive);
   assert.equal(await page.inputValue('#output-path'), '', 'the change box starts empty');
   // The message of a missing folder names this field.
-  assert.equal(await text(page, 'label[for="output-path"]'), '저장 경로');
+  assert.equal(await text(page, 'label[for="output-path"]'), '새 보관 폴더 경로(저장 경로)', 'the field that the collector\'s messages name');
 
   await page.click('#browse-button');
   await until('first listing', async () => visible(page, '#listing'));
@@ -70,7 +70,7 @@ export default async function run(session, options) {
   await page.click('#choose-button');
   assert.equal(await page.inputValue('#output-path'), base);
   assert.equal(await focused(page), 'output-path');
-  assert.match(await text(page, '#output-note'), /^저장 경로에 넣었습니다\./);
+  assert.match(await text(page, '#output-note'), /^새 보관 폴더 칸에 넣었습니다\./);
   await page.fill('#output-path', `${archive}/`);
   await page.click('#output-button');
   await until('same folder', async () => (await text(page, '#output-note')) === '이미 지금 보관 폴더입니다. 바뀐 것이 없습니다.');
@@ -96,6 +96,7 @@ export default async function run(session, options) {
   await page.click('#output-button');
   await until('folder changed', async () => (await text(page, '#folder')) === target);
   await until('note', async () => /^보관 폴더를 바꿨습니다/.test(await text(page, '#output-note')));
+  assert.ok((await text(page, '#output-note')).endsWith(`새 보관 폴더: ${target}`), 'the final path is said');
   assert.equal(await text(page, '#output-error'), '');
   assert.equal(await page.inputValue('#output-path'), '');
   assert.equal(await text(page, '#stored'), '0개');
@@ -114,7 +115,7 @@ export default async function run(session, options) {
   if (!(await page.evaluate(() => document.getElementById('extension-guide').open))) await page.click('#guide-summary');
   await page.click('#extension-button');
   const missing = '연결 확장 폴더가 없습니다. ZIP 전체를 압축 해제한 뒤 다시 실행하세요.';
-  const opened = async () => (await text(page, '#extension-note')) === '파일 탐색기에서 확장 기능 폴더를 열었습니다.';
+  const opened = async () => (await text(page, '#extension-note')) === '파일 탐색기에서 확장 프로그램 폴더를 열었습니다.';
   if (!options.extensionPresent) {
     await until('extension error', async () => (await text(page, '#extension-error')) === missing);
   } else if (options.openWorks) {
@@ -126,4 +127,13 @@ export default async function run(session, options) {
     assert.notEqual(await text(page, '#extension-error'), missing);
   }
   step('open the archive folder and the extension folder');
+
+  // A relative path is taken inside the program folder: the note says where.
+  await page.fill('#output-path', '상대경로');
+  await page.click('#output-button');
+  await until('relative folder taken', async () => (await text(page, '#folder')).endsWith('상대경로'));
+  const final = await text(page, '#folder');
+  assert.ok(final !== '상대경로' && /^(?:\/|[A-Za-z]:[\\/])/.test(final), `an absolute path: ${final}`);
+  await until('final path said', async () => (await text(page, '#output-note')).endsWith(`새 보관 폴더: ${final}`));
+  step('after a change to a relative path the final absolute path is said');
 }

@@ -2,9 +2,9 @@
 // of recognised IDs, which piece is wrong), the collector's refusal appears
 // under the box that holds the cause, marked aria-invalid and described, and
 // goes away with an edit; keyboard actions keep the focus where it was.
-// options: bridgeHost, id (a match ID the Bridge serves)
+// options: bridgeHost, id and otherId (match IDs the Bridge serves)
 import assert from 'node:assert/strict';
-import { enabled, load, step, text, until } from '../lib/session.mjs';
+import { enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
 const HTTPS_ONLY = 'PUBG Bridge의 HTTPS 경기 링크 또는 match.로 시작하는 경기 ID만 입력하세요.';
 const BAD_LINK = '경기 링크가 올바르지 않습니다. Bridge의 해당 2D 리플레이 주소를 복사하세요.';
@@ -46,25 +46,54 @@ export default async function run(session, options) {
   await until('checked on leaving', async () => (await text(page, '#links-error')) === `${BAD_LINK} 3번째 항목: “matc”`);
   step('a piece being typed waits; leaving the box checks it');
 
-  // Only the collector knows the Bridge host: its refusal goes under the box.
-  await page.fill('#links', 'https://elsewhere.example/ko/replay/match.other');
-  await until('no local error', async () => (await text(page, '#links-error')) === '');
+  // Every bad piece is named with its reason, a link to another site too.
+  const other = 'https://elsewhere.example/ko/replay/match.other';
+  await page.fill('#links', `match.ok.one\n안녕하세요\nmatch.ok.three\nhttp://${host}/ko/replay/match.ok.two\n${other}\n`);
+  await until('every bad piece named', async () => (await texts(page, '#links-error li')).length === 3);
+  assert.equal(await text(page, '#links-error > span'), '잘못된 항목이 3개 있습니다.');
+  assert.deepEqual(await texts(page, '#links-error li'), [
+    `2번째 항목: “안녕하세요” — ${BAD_LINK}`,
+    `4번째 항목: “http://${host}/ko/replay/match.ok.two” — ${HTTPS_ONLY}`,
+    `5번째 항목: “${other}” — ${HTTPS_ONLY}`,
+  ]);
+  assert.equal(await text(page, '#links-count'), '경기 2개 인식됨');
+  assert.equal((await field(page, 'links')).invalid, 'true');
+  assert.equal(await text(page, '#links-drop-button'), '잘못된 줄 빼고 2개 수집');
+  assert.ok(await enabled(page, '#links-drop-button'));
+  await session.shots('bad-lines', { focus: '#links' });
+  step('every bad line is named under the box, with a way to collect the rest');
+
+  // The collector's refusal goes under the box: the page checks the same
+  // rule, so its own naming of the piece stands beside it.
+  await page.fill('#links', other);
+  assert.equal(await text(page, '#links-error'), '', 'a link being typed may still become a Bridge link');
+  await page.keyboard.press('Tab');
+  await until('named on leaving', async () => (await text(page, '#links-error')) === `${HTTPS_ONLY} 1번째 항목: “${other}”`);
+  assert.equal(await visible(page, '#links-drop-button'), false, 'nothing left to collect');
   await page.focus('#links');
   await page.keyboard.press('Control+Enter');
-  await until('refusal under the box', async () => (await text(page, '#links-error')) === HTTPS_ONLY);
+  await until('refusal under the box', async () => (await text(page, '#collect-error')) === ''
+    && (await text(page, '#links-error')).startsWith(HTTPS_ONLY));
   box = await field(page, 'links');
   assert.equal(box.invalid, 'true');
-  assert.equal(box.described[0], HTTPS_ONLY);
-  assert.equal(await text(page, '#collect-error'), '', 'nothing under the buttons');
+  assert.ok(box.described[0].startsWith(HTTPS_ONLY));
   assert.equal(await focused(page), 'links', 'focus stays in the box');
   await session.shots('refused', { focus: '#links' });
   await page.keyboard.press('Tab');
-  assert.equal(await text(page, '#links-error'), HTTPS_ONLY, 'leaving the box keeps the refusal');
+  assert.ok((await text(page, '#links-error')).startsWith(HTTPS_ONLY), 'leaving the box keeps the error');
   await page.focus('#links');
   await page.keyboard.type('x');
-  await until('edit clears it', async () => (await text(page, '#links-error')) === '');
+  await until('edit clears it while typing', async () => (await text(page, '#links-error')) === '');
   assert.equal((await field(page, 'links')).invalid, null);
-  step('the collector\'s refusal sits under the box and goes with an edit');
+  step('a link to another site is named here and refused by the collector alike');
+
+  await page.fill('#links', `안녕하세요 ${options.otherId}`);
+  await until('one bad piece', async () => (await text(page, '#links-drop-button')) === '잘못된 줄 빼고 1개 수집');
+  await page.click('#links-drop-button');
+  await until('bad piece dropped', async () => (await page.inputValue('#links')) === options.otherId);
+  await until('collection of the rest', async () => (await text(page, '#run-status-title')) === '수집 완료'
+    && enabled(page, '#collect-button'), 30000);
+  step('the bad pieces are dropped and the rest collected');
 
   await page.fill('#links', options.id);
   await page.fill('#nickname', 'x'.repeat(65));

@@ -1,16 +1,36 @@
 // The picture of an archived match: its "착지 지도" opens a dialog from the
 // keyboard, the collector's SVG is placed in the page with a hover title on
 // every landing mark (and a link that opens it as a document of its own),
-// Escape brings the focus back to the button; a match that cannot be drawn
-// shows the collector's Korean reason in the same dialog.
+// Escape brings the focus back to the button; its legend is page text at
+// reading size (every Korean text of the dialog 12 px or more at 1280x800
+// and at 420 px) and the open dialog passes the accessibility audit; a
+// match that cannot be drawn shows the collector's Korean reason in the
+// same dialog.
 // options: id (a drawable archived match), marks (its landing marks),
 // offMapId (an archived match that cannot be drawn), offMap (its reason)
 import assert from 'node:assert/strict';
-import { load, step, text, until } from '../lib/session.mjs';
+import { assertNoViolations } from '../lib/axe.mjs';
+import { load, step, text, texts, until } from '../lib/session.mjs';
 
 const button = (id) => `#files button[data-match-id="${id}"]`;
 
 const focusedMatch = (page) => page.evaluate(() => document.activeElement.dataset.matchId || document.activeElement.id);
+
+// Korean texts of the dialog drawn smaller than `least` px: an SVG text by
+// its drawn height, page text by its font size. Hover titles are not drawn.
+function smallKorean(page, least) {
+  return page.evaluate((px) => {
+    const small = [];
+    const walker = document.createTreeWalker(document.getElementById('map-dialog'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const holder = node.parentElement;
+      if (!/[\uac00-\ud7a3]/.test(node.data) || holder.closest('title') || holder.getClientRects().length === 0) continue;
+      const size = holder.closest('svg') ? holder.getBoundingClientRect().height : parseFloat(getComputedStyle(holder).fontSize);
+      if (size < px) small.push(`${node.data.trim().slice(0, 30)}: ${size.toFixed(1)} px`);
+    }
+    return small;
+  }, least);
+}
 
 async function fitsNarrow(session) {
   await session.page.setViewportSize({ width: 420, height: 800 });
@@ -51,6 +71,14 @@ export default async function run(session, options) {
   assert.equal(new Set(ids).size, ids.length, 'the picture brings no id of the page twice');
   assert.equal(await page.getAttribute('#map-open', 'href'), `/api/match-map?match_id=${encodeURIComponent(options.id)}`);
   assert.ok(await fitsNarrow(session), 'the dialog fits 420 px');
+  const legend = await texts(page, '#map-view .map-legend h3');
+  assert.equal(legend[0], '범례', 'the legend is page text beside the map');
+  assert.ok((await texts(page, '#map-view .legend-items li')).some((line) => line.startsWith('착지 · 고신뢰 ')));
+  assert.deepEqual(await smallKorean(page, 12), [], 'every Korean text at 12 px or more at 1280x800');
+  await session.page.setViewportSize({ width: 420, height: 800 });
+  assert.deepEqual(await smallKorean(page, 12), [], 'every Korean text at 12 px or more at 420 px');
+  await session.page.setViewportSize({ width: 1280, height: 800 });
+  await assertNoViolations(page, 'with the map open');
   await session.shots('map');
   step('the map of an archived match, from the keyboard, with hover titles');
 

@@ -14,10 +14,12 @@ async function outcome(page) {
     headline: await text(page, '#run-status-title'),
     tone: await page.getAttribute('#run-status-title', 'data-tone'),
     counts: await text(page, '#run-counts'),
-    failed: await page.locator('#failure-list li').evaluateAll((items) => items.map((li) => [
-      li.querySelector('.id-copy').getAttribute('aria-label').replace('경기 ID 복사: ', ''),
-      li.querySelector('.reason').textContent,
-    ])),
+    // [match ID, reason] of each failed match, through the reason groups.
+    failed: await page.locator('#failure-list .failure-group').evaluateAll((groups) => groups.flatMap((g) => [
+      ...g.querySelectorAll('.id-copy')].map((button) => [
+      button.getAttribute('aria-label').replace('경기 ID 복사: ', ''),
+      g.querySelector('.reason').textContent,
+    ]))),
   };
 }
 
@@ -62,7 +64,7 @@ export default async function run(session, options) {
   const colours = await page.evaluate(() => {
     const danger = getComputedStyle(document.querySelector('.error')).color;
     const of = (selector) => getComputedStyle(document.querySelector(selector)).color;
-    return [danger, of('#run-status-title'), of('#run-counts [data-tone="bad"]'), of('#result dd[data-tone="bad"]')];
+    return [danger, of('#run-status-title'), of('#run-counts [data-tone="bad"]')];
   });
   assert.ok(colours.every((c) => c === colours[0]), `error colour everywhere (${colours})`);
   assert.equal(await text(page, '#phase'), '모두 실패');

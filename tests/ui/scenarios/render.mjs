@@ -1,9 +1,9 @@
 // How the page shows snapshots that a test cannot easily bring about in the
 // service: every phase, every upload status form, hostile texts, 60 log
-// lines, a wait that ended without a list, a broken run, failures whose log
-// lines scrolled away, a lost service and polling that never overlaps. The
-// page files come from the service; GET /api/state is answered by this
-// script.
+// lines, a wait that ended without a list, a broken run, failures grouped by
+// their reason, a lost service and polling that never overlaps. The page
+// files come from the service; GET /api/state and GET /api/run-outcomes are
+// answered by this script.
 import assert from 'node:assert/strict';
 import { enabled, load, step, text, texts, until, visible } from '../lib/session.mjs';
 
@@ -34,7 +34,7 @@ function snapshot(overrides = {}) {
 }
 
 const PHASES = {
-  ready: '준비됨', connecting: 'Bridge 연결 대기 중', downloading: '내려받는 중', needs_setup: '연결 확인 필요',
+  ready: '준비됨', connecting: 'Bridge 연결 대기 중', downloading: '내려받는 중', needs_setup: '경기 목록을 받지 못했습니다',
   done: '수집 완료', partial: '일부 실패', cancelled: '중지됨', error: '오류로 중단됨', some_new_phase: '상태 확인 중',
 };
 
@@ -122,8 +122,7 @@ export default async function run(session) {
       new: 2, duplicates: 1, failed: 0, profiles: 2,
       detected_accounts: [{ nickname: '첫째', matches: 2 }, { nickname: '둘째', matches: 1 }], matches: 3, match_ids: [],
     },
-  }, async () => visible(page, '#result'), 'result');
-  assert.deepEqual(await texts(page, '#result dd'), ['3경기', '2', '1', '0', '2개', '첫째 · 2경기, 둘째 · 1경기']);
+  }, async () => (await text(page, '#run-counts')) === '요청 3경기 · 새로 보관 2 · 이미 보관됨 1 · 실패 0 · 감지한 계정 2개: 첫째 · 2경기, 둘째 · 1경기', 'result');
   step('progress and last result');
 
   const missed = '경기 목록을 받지 못했습니다. 확장 기능 설치·로그인 상태를 확인하거나 경기 링크로 수집하세요.';
@@ -146,7 +145,15 @@ export default async function run(session) {
   await page.emulateMedia({ colorScheme: 'light' });
   step('a wait without a list and a broken run are explained beside the start button');
 
-  const lost = ['match.lost.one', 'match.lost.two'];
+  const lost = ['match.lost.one', 'match.lost.two', 'match.lost.three'];
+  const reasons = ['HTTP 404 · Bridge에서 경기 조회가 가능한지 확인하세요.', '리플레이 형식이 다릅니다.'];
+  await page.route('**/api/run-outcomes', (route) => route.fulfill({
+    status: 200, contentType: 'application/json; charset=utf-8',
+    body: JSON.stringify({
+      run: 1, kind: 'links', origin: 'page', current: null,
+      outcomes: lost.map((id, i) => ({ match_id: id, outcome: 'failed', cause: 'other', message: reasons[i % 2] })),
+    }),
+  }));
   const posted = [];
   await page.route('**/api/collect', async (route) => {
     posted.push(JSON.parse(route.request().postData()));
@@ -154,26 +161,29 @@ export default async function run(session) {
   });
   await show({
     phase: 'partial', logs: [], last_result: {
-      new: 0, duplicates: 0, failed: 2, profiles: 0, detected_accounts: [], matches: 2, match_ids: lost,
+      new: 0, duplicates: 0, failed: 3, profiles: 0, detected_accounts: [], matches: 3, match_ids: lost,
     },
-  }, async () => (await page.locator('#failure-list li').count()) === 2, 'failures without reasons');
+  }, async () => (await page.locator('#failure-list .failure-group').count()) === 2, 'failures grouped by reason');
   assert.equal(await text(page, '#run-status-title'), '모두 실패');
-  assert.deepEqual(await texts(page, '#failure-list .reason'), ['이유가 작업 기록에서 밀려났습니다.', '이유가 작업 기록에서 밀려났습니다.']);
+  assert.deepEqual(await texts(page, '#failure-list .reason'), reasons);
+  assert.deepEqual(await texts(page, '#failure-list .failure-count'), ['2경기', '1경기']);
+  assert.equal(await page.locator('#failure-list .id-copy').count(), 3);
   await page.click('#retry-button');
   await until('retry posted', async () => posted.length === 1);
   assert.deepEqual(posted[0], { links: lost.join('\n'), nickname: '' });
   await page.unroute('**/api/collect');
-  step('failures whose log lines scrolled away are still retried');
+  await page.unroute('**/api/run-outcomes');
+  step('failures are grouped by their reason and all retried');
 
   await show({ phase: 'done', last_result: {
     new: 2, duplicates: 1, failed: 0, profiles: 2,
     detected_accounts: [{ nickname: '첫째', matches: 2 }, { nickname: '둘째', matches: 1 }], matches: 3, match_ids: [],
-  } }, async () => (await texts(page, '#result dd')).length === 6, 'result back');
+  } }, async () => (await text(page, '#run-counts')) === '요청 3경기 · 새로 보관 2 · 이미 보관됨 1 · 실패 0 · 감지한 계정 2개: 첫째 · 2경기, 둘째 · 1경기', 'result back');
   mode = 'down';
   await until('no answer shown', async () => (await text(page, '#connection-text')) === '수집기가 응답하지 않습니다. 다시 연결하는 중…');
   assert.ok(await visible(page, '#offline-banner'));
   assert.equal(await enabled(page, '#collect-button'), false, 'actions wait for the service');
-  assert.deepEqual(await texts(page, '#result dd'), ['3경기', '2', '1', '0', '2개', '첫째 · 2경기, 둘째 · 1경기'], 'last data kept');
+  assert.equal(await text(page, '#run-counts'), '요청 3경기 · 새로 보관 2 · 이미 보관됨 1 · 실패 0 · 감지한 계정 2개: 첫째 · 2경기, 둘째 · 1경기', 'last data kept');
   await until('announced', async () => (await text(page, '#live')) === '수집기가 응답하지 않습니다. 수집기를 다시 실행하세요.');
   const retriesFrom = started.length;
   await page.waitForTimeout(4000);

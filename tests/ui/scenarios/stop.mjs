@@ -68,9 +68,8 @@ export default async function run(session, options) {
   await waitForPhase(page, '중지됨', 30000);
   const logs = await texts(page, '#logs li');
   assert.match(logs[0], /^중지됨 · 신규 \d+ · 중복 \d+ · 실패 \d+ · 기존 보관본은 유지됩니다\.$/);
-  const result = await texts(page, '#result dd');
-  assert.equal(result[0], `${ids.length}경기`);
-  assert.ok(Number(result[1]) < ids.length, 'stopped before the last match');
+  const [, added] = /새로 보관 (\d+)/.exec(await text(page, '#run-counts'));
+  assert.ok(Number(added) < ids.length, 'stopped before the last match');
   await until('controls back', async () => enabled(page, '#collect-button'));
   assert.equal(await text(page, '#run-status-title'), '중지됨');
   assert.match(await text(page, '#run-counts'), new RegExp(`^요청 ${ids.length}경기 · 새로 보관 \\d+ · 이미 보관됨 \\d+ · 실패 0 · 받지 않음 \\d+$`));

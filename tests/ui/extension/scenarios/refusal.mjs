@@ -1,8 +1,10 @@
 // A discovery takes one account's list; the other account's hand-over with
 // the same token is refused, and the popup says so. Then the collector quits
-// from its page, and the popup and the badge show that it is not running.
+// from its page, and the popup and the badge show that it is not running
+// (said once, with no scan to start; the popup passes the accessibility audit).
 // options: collectorPage, bridgePages, accounts ([account, count] of each tab)
 import assert from 'node:assert/strict';
+import { assertNoViolations } from '../../lib/axe.mjs';
 import { step, text, until, visible } from '../../lib/session.mjs';
 import {
   ACCEPTED, REFUSED, STOPPED, badge, discoverFromPage, handOverLines, line, openCollectorPage, popupState,
@@ -33,8 +35,10 @@ export default async function run(session, options) {
   await popupState(popup, 'stopped');
   assert.equal(await text(popup, '#collector-status'), STOPPED);
   assert.equal(await badge(popup), 'OFF');
-  await popup.click('#scan-button');
-  await until('scan refused', async () => (await text(popup, '#scan-result')) === STOPPED);
+  assert.equal(await popup.isDisabled('#scan-button'), true, 'no scan to start without the collector');
+  const said = (await popup.locator('body').innerText()).split(STOPPED).length - 1;
+  assert.equal(said, 1, 'a stopped collector is said once');
+  await assertNoViolations(popup, 'in the popup of a stopped collector');
   await session.shot(popup, 'stopped');
-  step('the popup and the badge show a stopped collector');
+  step('the popup and the badge show a stopped collector, once');
 }
