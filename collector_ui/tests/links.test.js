@@ -1,6 +1,6 @@
 // The page's check of pasted links against the collector's own cases
-// (tests/data/match_link_cases.json). The page leaves the Bridge host to the
-// collector; where its check judges a case otherwise, the case says so.
+// (tests/data/match_link_cases.json); where its check judges a case otherwise,
+// the case says so.
 const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
@@ -8,16 +8,18 @@ const assert = require('node:assert/strict');
 
 // The page's parts as the build joins them into app.js, without main.js (the
 // one part that runs at load): one closure, here giving out what is tested.
-function pageParts() {
+// The build puts the Bridge host before the parts.
+function pageParts(host) {
   const dir = path.join(__dirname, '../src');
   const parts = fs.readdirSync(dir).filter((name) => name.endsWith('.js') && name !== 'main.js').sort();
   const script = parts.map((name) => fs.readFileSync(path.join(dir, name), 'utf8')).join('\n');
-  return new Function(`'use strict';\n${script}\nreturn { matchOf, checkLinks };`)();
+  const prelude = `'use strict';\nconst PAGE_BRIDGE_HOST = ${JSON.stringify(host)};\n`;
+  return new Function(`${prelude}${script}\nreturn { matchOf, checkLinks };`)();
 }
 
-const { matchOf, checkLinks } = pageParts();
-const TABLE = JSON.parse(fs.readFileSync(path.join(__dirname, '../../tests/data/match_link_cases.json'), 'utf8'));
 const HOST = 'bridge.example.invalid';
+const { matchOf, checkLinks } = pageParts(HOST);
+const TABLE = JSON.parse(fs.readFileSync(path.join(__dirname, '../../tests/data/match_link_cases.json'), 'utf8'));
 const withHost = (text) => text.replaceAll('{host}', HOST).replaceAll('{HOST}', HOST.toUpperCase());
 const expected = (c) => c.page || c;
 
@@ -36,12 +38,14 @@ test('a pasted text: its distinct match IDs, or the first refusal', () => {
   for (const c of TABLE.texts) {
     const text = withHost(c.text);
     const want = expected(c);
-    const { ids, problem } = checkLinks(text, false);
+    const { ids, problems, tooMany } = checkLinks(text, false);
     if (want.ids) {
-      assert.equal(problem, null, text);
+      assert.deepEqual(problems, [], text);
+      assert.equal(tooMany, '', text);
       assert.equal(ids, want.ids.length, text);
     } else {
-      assert.equal(problem && problem.message, TABLE.refusals[want.refused], text);
+      const first = problems.length > 0 ? problems[0].message : tooMany.slice(0, TABLE.refusals[want.refused].length);
+      assert.equal(first, TABLE.refusals[want.refused], text);
     }
   }
 });
