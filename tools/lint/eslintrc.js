@@ -52,6 +52,8 @@ module.exports = {
     {
       files: ['collector_ui/src/*.js'],
       env: { browser: true },
+      // bundle_page.cmake puts the build's Bridge host before the parts.
+      globals: { PAGE_BRIDGE_HOST: 'readonly' },
       // A top-level name is used by other parts.
       rules: { 'no-unused-vars': ['error', { vars: 'local', args: 'none', caughtErrors: 'none' }] },
     },
