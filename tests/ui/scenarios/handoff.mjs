@@ -11,7 +11,7 @@ export default async function run(session, options) {
   const { page } = session;
   await load(session);
 
-  await until('start-up scan shown', async () => (await text(page, '#run-status-title')) === '여러 계정 스캔 중 — 확장 기능을 기다립니다');
+  await until('start-up scan shown', async () => (await text(page, '#run-status-title')) === '여러 계정 스캔 중 — 확장 프로그램을 기다립니다');
   assert.ok(await visible(page, '#handoff'), 'the hand-off is offered during the start-up scan');
   assert.equal(await text(page, '#handoff-button'), HANDOFF);
   assert.equal(await enabled(page, '#collect-button'), false, 'the scan still holds the collector');
@@ -19,7 +19,7 @@ export default async function run(session, options) {
   await page.fill('#links', `${options.id} 안녕하세요`);
   await page.click('#handoff-button');
   await until('bad piece named', async () => (await text(page, '#links-error')).includes('2번째 항목: “안녕하세요”'));
-  assert.equal(await text(page, '#run-status-title'), '여러 계정 스캔 중 — 확장 기능을 기다립니다', 'the scan goes on');
+  assert.equal(await text(page, '#run-status-title'), '여러 계정 스캔 중 — 확장 프로그램을 기다립니다', 'the scan goes on');
   step('links with a bad piece stop no scan');
 
   await page.fill('#links', options.id);
