@@ -26,16 +26,16 @@ std::int64_t bounded(double value) {
   return std::llround(std::clamp(value, -TRACK_LIMIT, TRACK_LIMIT));
 }
 
-std::int64_t tenths(double seconds) { return bounded(seconds * 10); }
+std::int64_t milliseconds(double seconds) { return bounded(seconds * 1000); }
 
 // Whether the line from `from` to `to` passes
 // every sample between them within one unit.
 bool passes_within(const std::vector<TrackSample>& samples, std::size_t from, std::size_t to) {
   const TrackSample& a = samples[from];
   const TrackSample& b = samples[to];
-  const double span = static_cast<double>(b.tenths - a.tenths);
+  const double span = static_cast<double>(b.ms - a.ms);
   for (std::size_t i = from + 1; i < to; ++i) {
-    const double f = static_cast<double>(samples[i].tenths - a.tenths) / span;
+    const double f = static_cast<double>(samples[i].ms - a.ms) / span;
     const double x = static_cast<double>(a.x) + f * static_cast<double>(b.x - a.x);
     const double y = static_cast<double>(a.y) + f * static_cast<double>(b.y - a.y);
     if (std::abs(x - static_cast<double>(samples[i].x)) > 1.0 ||
@@ -74,7 +74,7 @@ std::vector<TrackSample> samples_of(const ReplayDocument& replay, std::size_t in
   std::vector<TrackSample> samples;
   samples.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
-    samples.push_back({tenths(t.values[i]), scaling.units(x.values[i] * scaling.scale_cm),
+    samples.push_back({milliseconds(t.values[i]), scaling.units(x.values[i] * scaling.scale_cm),
                        scaling.units(y.values[i] * scaling.scale_cm)});
   }
   return samples;
@@ -84,7 +84,7 @@ Json aircraft_line(const std::vector<Json>& rows, const Scaling& scaling) {
   Json line = Json::array();
   if (rows.size() < 2) return line;
   for (const Json* row : {&rows.front(), &rows.back()}) {
-    line.push_back(point(tenths(row->at("time_s_estimate").get<double>()),
+    line.push_back(point(milliseconds(row->at("time_s_estimate").get<double>()),
                          scaling.units(row->at("x").get<double>()),
                          scaling.units(row->at("y").get<double>())));
   }
@@ -101,11 +101,11 @@ std::int64_t track_unit_cm(std::int64_t width_cm, std::int64_t height_cm) {
 
 std::vector<TrackSample> simplified_track(std::vector<TrackSample> samples) {
   std::stable_sort(samples.begin(), samples.end(),
-                   [](const TrackSample& a, const TrackSample& b) { return a.tenths < b.tenths; });
-  // One sample per tenth: the last given, where the player was at its end.
+                   [](const TrackSample& a, const TrackSample& b) { return a.ms < b.ms; });
+  // One sample per millisecond: the last given, where the player was at its end.
   std::vector<TrackSample> timed;
   for (const TrackSample& sample : samples) {
-    if (!timed.empty() && timed.back().tenths == sample.tenths) timed.pop_back();
+    if (!timed.empty() && timed.back().ms == sample.ms) timed.pop_back();
     timed.push_back(sample);
   }
   if (timed.size() <= 2) return timed;
@@ -125,7 +125,7 @@ std::string encoded_track(const std::vector<TrackSample>& samples) {
   std::string bytes;
   TrackSample before{0, 0, 0};
   for (const TrackSample& sample : samples) {
-    put_varint(bytes, sample.tenths - before.tenths);
+    put_varint(bytes, sample.ms - before.ms);
     put_varint(bytes, sample.x - before.x);
     put_varint(bytes, sample.y - before.y);
     before = sample;
@@ -149,7 +149,7 @@ Json replay_tracks(const ReplayDocument& replay, const std::string& match_id,
         {"samples", track.size()},
         {"track", encoded_track(track)},
         {"landing",
-         point(tenths(row.at("landing_time_s").get<double>()),
+         point(milliseconds(row.at("landing_time_s").get<double>()),
                scaling.units(row.at("x").get<double>()), scaling.units(row.at("y").get<double>()))},
         {"confidence", row.at("confidence")},
     });

@@ -38,23 +38,22 @@ std::vector<TrackSample> decoded(const std::string& track) {
   std::vector<TrackSample> samples;
   TrackSample at{0, 0, 0};
   for (std::size_t i = 0; i + 2 < values.size(); i += 3) {
-    at = {at.tenths + values[i], at.x + values[i + 1], at.y + values[i + 2]};
+    at = {at.ms + values[i], at.x + values[i + 1], at.y + values[i + 2]};
     samples.push_back(at);
   }
   return samples;
 }
 
-// Where the kept samples put the player at `tenths`, drawn straight between them.
-std::pair<double, double> between(const std::vector<TrackSample>& kept, std::int64_t tenths) {
+// Where the kept samples put the player at `ms`, drawn straight between them.
+std::pair<double, double> between(const std::vector<TrackSample>& kept, std::int64_t ms) {
   std::size_t after = 0;
-  while (after + 1 < kept.size() && kept[after].tenths < tenths) ++after;
-  if (after == 0 || kept[after].tenths <= tenths) {
+  while (after + 1 < kept.size() && kept[after].ms < ms) ++after;
+  if (after == 0 || kept[after].ms <= ms) {
     return {static_cast<double>(kept[after].x), static_cast<double>(kept[after].y)};
   }
   const TrackSample& a = kept[after - 1];
   const TrackSample& b = kept[after];
-  const double f =
-      static_cast<double>(tenths - a.tenths) / static_cast<double>(b.tenths - a.tenths);
+  const double f = static_cast<double>(ms - a.ms) / static_cast<double>(b.ms - a.ms);
   return {static_cast<double>(a.x) + f * static_cast<double>(b.x - a.x),
           static_cast<double>(a.y) + f * static_cast<double>(b.y - a.y)};
 }
@@ -93,7 +92,7 @@ TEST(SimplifiedTrack, KeepsWhatTheLineBetweenKeptSamplesWouldMiss) {
       {"out of time order",
        {{20, 20, 0}, {0, 0, 0}, {10, 10, 9}},
        {{0, 0, 0}, {10, 10, 9}, {20, 20, 0}}},
-      {"two in one tenth: the last given",
+      {"two in one millisecond: the last given",
        {{0, 0, 0}, {10, 3, 3}, {10, 10, 9}, {20, 20, 0}},
        {{0, 0, 0}, {10, 10, 9}, {20, 20, 0}}},
   };
@@ -111,12 +110,12 @@ TEST(SimplifiedTrack, EverySampleLeftOutLiesWithinOneUnitOfTheKeptLine) {
   const std::vector<TrackSample> kept = simplified_track(walk);
   EXPECT_LT(kept.size(), walk.size() / 2);
   for (std::size_t i = 1; i < kept.size(); ++i) {
-    EXPECT_LE(kept[i].tenths - kept[i - 1].tenths, 65 * 10) << "at most 64 left out in a row";
+    EXPECT_LE(kept[i].ms - kept[i - 1].ms, 65 * 10) << "at most 64 left out in a row";
   }
   for (const TrackSample& sample : walk) {
-    const auto [x, y] = between(kept, sample.tenths);
-    EXPECT_LE(std::abs(x - static_cast<double>(sample.x)), 1.0) << sample.tenths;
-    EXPECT_LE(std::abs(y - static_cast<double>(sample.y)), 1.0) << sample.tenths;
+    const auto [x, y] = between(kept, sample.ms);
+    EXPECT_LE(std::abs(x - static_cast<double>(sample.x)), 1.0) << sample.ms;
+    EXPECT_LE(std::abs(y - static_cast<double>(sample.y)), 1.0) << sample.ms;
   }
 }
 
@@ -165,14 +164,14 @@ TEST(ReplayTracks, PlayersAndTheAircraftInUnitsOfTheMap) {
   EXPECT_EQ(players[1]["clan"], "CLAN");
   EXPECT_EQ(players[0]["clan"], "");
   EXPECT_EQ(players[3]["team"], "1") << "as text";
-  EXPECT_EQ(players[0]["landing"], Json::array({530, 301, 542}));
+  EXPECT_EQ(players[0]["landing"], Json::array({53000, 301, 542}));
   EXPECT_EQ(players[0]["confidence"], "high");
   EXPECT_EQ(players[1]["confidence"], "low");
 
   // Left out: the aircraft's middle sample (one straight line) and the
   // landing, which the walk from 41 s to 54 s passes within a metre.
   const std::vector<TrackSample> lands = {
-      {200, 100, 500}, {400, 300, 500}, {410, 300, 520}, {540, 300, 544}};
+      {20000, 100, 500}, {40000, 300, 500}, {41040, 300, 520}, {54000, 300, 544}};
   EXPECT_EQ(decoded(players[0]["track"]), lands);
   EXPECT_EQ(players[0]["samples"], lands.size());
 }

@@ -2,7 +2,8 @@
 // The tracks of one match for the collector page's replay viewer, small
 // enough to send whole: per player the name, clan, team, the landing and the
 // positions over time, and the aircraft line. Positions are whole multiples
-// of a unit of the map (`unit_cm`), times whole tenths of a second. A
+// of a unit of the map (`unit_cm`), times whole milliseconds, as
+// precise as the replay's own. A
 // player's samples go as one Base64 text of varints: per sample the
 // differences from the one before (time, x, y), each zigzag-encoded,
 // least significant seven bits first. Samples that the line between the kept
@@ -21,8 +22,8 @@ namespace collect_landings {
 inline constexpr std::string_view REPLAY_TRACKS_FAILURE = "리플레이를 재생할 수 없습니다: ";
 
 struct TrackSample {
-  std::int64_t tenths;  // time in tenths of a second
-  std::int64_t x;       // in units of the map
+  std::int64_t ms;  // time in milliseconds
+  std::int64_t x;   // in units of the map
   std::int64_t y;
 
   friend bool operator==(const TrackSample&, const TrackSample&) = default;
@@ -33,7 +34,7 @@ struct TrackSample {
 // pixel of any drawing of the whole map.
 std::int64_t track_unit_cm(std::int64_t width_cm, std::int64_t height_cm);
 
-// Samples in time order, one per tenth (the last given), without those that
+// Samples in time order, one per millisecond (the last given), without those that
 // the straight line between their kept neighbours passes within one unit.
 std::vector<TrackSample> simplified_track(std::vector<TrackSample> samples);
 
@@ -41,9 +42,9 @@ std::vector<TrackSample> simplified_track(std::vector<TrackSample> samples);
 std::string encoded_track(const std::vector<TrackSample>& samples);
 
 // {"match_id", "map_id", "width_cm", "height_cm", "unit_cm",
-//  "aircraft": [] or the line's first and last row as [tenths, x, y],
+//  "aircraft": [] or the line's first and last row as [ms, x, y],
 //  "players": [{"name", "clan", "team" (as text), "samples", "track",
-//               "landing": [tenths, x, y], "confidence"}]} in player order,
+//               "landing": [ms, x, y], "confidence"}]} in player order,
 // from rows already derived from `replay` (collect_landings' landing rows and
 // collect_aircraft_path's rows).
 common::Json replay_tracks(const ReplayDocument& replay, const std::string& match_id,

@@ -70,7 +70,7 @@ TEST_F(ReplayTracks, OfTheArchivedReplay) {
   ASSERT_EQ(tracks["players"].size(), 3u);
   EXPECT_EQ(tracks["players"][2]["name"], "선수2");
   EXPECT_EQ(tracks["players"][2]["team"], "1");
-  EXPECT_EQ(tracks["players"][2]["landing"], Json::array({530, 301, 542}));
+  EXPECT_EQ(tracks["players"][2]["landing"], Json::array({53000, 301, 542}));
 }
 
 TEST_F(ReplayTracks, OnlyProvedFilesOfTheCurrentArchive) {
