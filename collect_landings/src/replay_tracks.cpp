@@ -54,7 +54,9 @@ void put_varint(std::string& out, std::int64_t value) {
   out.push_back(static_cast<char>(zigzag));
 }
 
-Json point(std::int64_t time, std::int64_t x, std::int64_t y) { return Json::array({time, x, y}); }
+Json timed_place(std::int64_t time, std::int64_t x, std::int64_t y) {
+  return Json::array({time, x, y});
+}
 
 struct Scaling {
   double scale_cm;
@@ -84,9 +86,9 @@ Json aircraft_line(const std::vector<Json>& rows, const Scaling& scaling) {
   Json line = Json::array();
   if (rows.size() < 2) return line;
   for (const Json* row : {&rows.front(), &rows.back()}) {
-    line.push_back(point(milliseconds(row->at("time_s_estimate").get<double>()),
-                         scaling.units(row->at("x").get<double>()),
-                         scaling.units(row->at("y").get<double>())));
+    line.push_back(timed_place(milliseconds(row->at("time_s_estimate").get<double>()),
+                               scaling.units(row->at("x").get<double>()),
+                               scaling.units(row->at("y").get<double>())));
   }
   return line;
 }
@@ -148,9 +150,9 @@ Json replay_tracks(const ReplayDocument& replay, const std::string& match_id,
         {"team", value_text(row.at("team_id"))},
         {"samples", track.size()},
         {"track", encoded_track(track)},
-        {"landing",
-         point(milliseconds(row.at("landing_time_s").get<double>()),
-               scaling.units(row.at("x").get<double>()), scaling.units(row.at("y").get<double>()))},
+        {"landing", timed_place(milliseconds(row.at("landing_time_s").get<double>()),
+                                scaling.units(row.at("x").get<double>()),
+                                scaling.units(row.at("y").get<double>()))},
         {"confidence", row.at("confidence")},
     });
   }

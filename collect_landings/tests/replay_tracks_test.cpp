@@ -18,7 +18,7 @@ using testing::make_replay;
 using testing::Sample;
 
 // The page's reading of a track: the varints back into samples.
-std::vector<TrackSample> decoded(const std::string& track) {
+std::vector<TrackSample> decoded_samples(const std::string& track) {
   const std::string bytes = common::base64_decode_strict(track);
   std::vector<std::int64_t> values;
   std::uint64_t value = 0;
@@ -126,12 +126,12 @@ TEST(EncodedTrack, DifferencesAsZigzagVarintsInBase64) {
   EXPECT_EQ(encoded_track({}), "");
   const std::vector<TrackSample> far = {
       {-1099511627776, 1099511627776, -5}, {1099511627776, -1099511627776, 0}, {0, 0, 0}};
-  EXPECT_EQ(decoded(encoded_track(far)), far);
+  EXPECT_EQ(decoded_samples(encoded_track(far)), far);
 }
 
 // Four players on the aircraft line y = 50000 until the exit at 40 on a
 // 3.5 km map (unit: 1 m); players 0 and 2 then fall fast and walk.
-Json squad_replay() {
+Json tracked_squad() {
   const std::vector<Sample> aircraft = {{20, 10000, 50000}, {30, 20000, 50000}, {40, 30000, 50000}};
   const std::vector<Sample> lands = {{41.04, 30000, 52000}, {53, 30050, 54201}, {54, 30000, 54449}};
   const std::vector<Sample> drifts = {{60, 30000, 50100}, {100, 30000, 50200}};
@@ -148,7 +148,7 @@ Json squad_replay() {
 }
 
 TEST(ReplayTracks, PlayersAndTheAircraftInUnitsOfTheMap) {
-  const Json tracks = replay_tracks(ReplayDocument(squad_replay()), "match.m-1");
+  const Json tracks = replay_tracks(ReplayDocument(tracked_squad()), "match.m-1");
   ASSERT_EQ(tracks.size(), 7u);
   EXPECT_EQ(tracks["match_id"], "match.m-1");
   EXPECT_EQ(tracks["map_id"], "Desert_Main");
@@ -172,12 +172,12 @@ TEST(ReplayTracks, PlayersAndTheAircraftInUnitsOfTheMap) {
   // landing, which the walk from 41 s to 54 s passes within a metre.
   const std::vector<TrackSample> lands = {
       {20000, 100, 500}, {40000, 300, 500}, {41040, 300, 520}, {54000, 300, 544}};
-  EXPECT_EQ(decoded(players[0]["track"]), lands);
+  EXPECT_EQ(decoded_samples(players[0]["track"]), lands);
   EXPECT_EQ(players[0]["samples"], lands.size());
 }
 
 TEST(ReplayTracks, AReplayThatCannotBeAnalysedFailsAsSuch) {
-  Json no_jump = squad_replay();
+  Json no_jump = tracked_squad();
   no_jump["p"][1]["v"] = {{"t", Json::array()}, {"e", Json::array()}};
   try {
     replay_tracks(ReplayDocument(no_jump), "match.m-1");
