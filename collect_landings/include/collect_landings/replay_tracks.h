@@ -2,13 +2,13 @@
 // The tracks of one match for the collector page's replay viewer, small
 // enough to send whole: per player the name, clan, team, the landing and the
 // positions over time, and the aircraft line. Positions are whole multiples
-// of a unit of the map (`unit_cm`), times whole milliseconds, as
-// precise as the replay's own. A
-// player's samples go as one Base64 text of varints: per sample the
-// differences from the one before (time, x, y), each zigzag-encoded,
-// least significant seven bits first. Samples that the line between the kept
-// ones passes within one unit are left out, so that the page, drawing
-// straight between samples, still puts everyone where the replay does.
+// of a unit of the map (`unit_cm`), times whole milliseconds (as precise as
+// the replay's own). A player's samples go as one Base64 text of varints: per
+// sample the differences from the one before (time, x, y), each
+// zigzag-encoded, least significant seven bits first. Samples that the line
+// between the kept ones passes within one unit are left out, so that the
+// page, drawing straight between samples, still puts everyone where the
+// replay does.
 #include <cstdint>
 #include <string>
 #include <string_view>
