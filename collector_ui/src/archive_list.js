@@ -22,7 +22,7 @@ function renderArchive(s) {
       cell(isNumber(e.players) ? `${e.players}명` : '—', '인원', 'num'),
       cell(time, '보관 시각'),
       cell(textOf(e.match_id), '경기 ID', 'id'),
-      cell(typeof e.match_id === 'string' ? mapButton(e) : '—', '보기'),
+      cell(typeof e.match_id === 'string' ? matchViews(e) : '—', '보기'),
     );
     return tr;
   });

@@ -5,6 +5,7 @@
 // with an empty array in each place a position array was taken from.
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -46,5 +47,13 @@ class ReplayDocument {
   common::Json tree_;
   std::vector<PositionColumns> positions_;
 };
+
+// The document in `compressed`, its gzip stream, read in one pass as a
+// second thread inflates it, for a reader that needs no text of it. Empty
+// when the text is longer than `max_text` bytes (the inflation stops there),
+// or for anything read_replay_document (decoded_document.h) leaves to the
+// long way: the caller then inflates and parses the text itself, for the
+// tree or for the failure's own message.
+std::optional<ReplayDocument> read_replay_stream(std::string_view compressed, std::size_t max_text);
 
 }  // namespace collect_landings

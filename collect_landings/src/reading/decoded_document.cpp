@@ -197,6 +197,28 @@ class DocumentReader {
 
 }  // namespace
 
+std::optional<ReplayDocument> read_replay_stream(std::string_view compressed,
+                                                 std::size_t max_text) {
+  common::InflatingPieces stream(compressed, 1);
+  std::size_t taken = 0;
+  bool too_long = false;
+  common::Json tree;
+  DocumentReader document(tree);
+  const auto next_piece = [&] {
+    const std::string_view piece = stream.take_piece(0);
+    taken += piece.size();
+    if (taken <= max_text) return piece;
+    // An empty piece ends the text: the reader refuses it unfinished.
+    too_long = true;
+    stream.stop();
+    return std::string_view();
+  };
+  const bool read =
+      common::JsonPiecesReader(next_piece, document).read() && !too_long && stream.finished(0);
+  if (!read) return std::nullopt;
+  return ReplayDocument(std::move(tree), document.take_positions());
+}
+
 std::optional<ReplayDocument> read_replay_document(std::string_view compressed,
                                                    const TextSink& write) {
   // Two readers of the text as it is inflated: this thread builds the

@@ -133,5 +133,28 @@ TEST(DecodedDocument, LeavesToTheParserWhatItDoesNotReproduce) {
   EXPECT_FALSE(read(many + "\"k3\": 0}").document.has_value());
 }
 
+TEST(ReplayStream, TheSameDocumentWithinTheLimitOfItsText) {
+  std::string long_text = R"({"p": [{"p": {"t": [)";
+  for (int i = 0; i < 200'000; ++i) long_text += "1.25,";
+  long_text += R"(0], "x": [1], "y": [2]}}], "o": {"v": "v2"}})";
+  for (const std::string& document :
+       {std::string(R"({"p": [{"p": {"t": [1, 2.5], "x": [3, "a"], "y": [4, 5]}}, 6]})"),
+        long_text}) {
+    const std::string compressed = testing::gzip_bytes(document);
+    const auto whole = read_replay_stream(compressed, document.size());
+    ASSERT_TRUE(whole.has_value()) << document.size();
+    EXPECT_EQ(*whole, ReplayDocument(common::parse_json(document)));
+    EXPECT_FALSE(read_replay_stream(compressed, document.size() - 1).has_value())
+        << "one byte over the limit, " << document.size();
+  }
+  // What the one pass leaves to the long way.
+  const std::string compressed = testing::gzip_bytes(R"({"o": {"v": "v2"}, "p": [1, 2, 3]})");
+  for (const std::string& stream :
+       {testing::gzip_bytes(R"({"a": 1, "a": 2})"), testing::gzip_bytes("\xEF\xBB\xBF{}"),
+        compressed.substr(0, compressed.size() - 4), std::string("not gzip")}) {
+    EXPECT_FALSE(read_replay_stream(stream, 1000).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace collect_landings

@@ -3,6 +3,7 @@
 // object whose "replayData" is Base64 of a gzip stream holding a v2 replay
 // document with 1 to 150 players.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/json.h"
@@ -28,5 +29,9 @@ common::Json validate_response(std::string_view body);
 // response; the document's shape and players are left to that reader.
 // Fails as validate_response does in those steps.
 common::Json replay_document(std::string_view body);
+
+// The gzip stream that `body` carries, still compressed: the first steps of
+// replay_document, failing as it does in them.
+std::string replay_stream(std::string_view body);
 
 }  // namespace replay_collector

@@ -149,6 +149,9 @@ class Collector : public collector_uploader::UploadHost {
   // place, missing or changed, or a ReplayFormatError when the replay cannot
   // be drawn) or IoError.
   std::string match_map(const std::string& match_id);
+  // The replay viewer's tracks of such a match (collector_tracks.cpp), read
+  // and failing as the match map is.
+  common::Json replay_tracks(const std::string& match_id);
 
   // --- What the upload run needs of the collector (collector_upload.cpp).
 

@@ -8,6 +8,7 @@ void register_routes(RouteTable& table, Collector& collector, const PageFiles& p
 
   register_record_export_routes(table, collector);
   register_match_map_route(table, collector);
+  register_replay_tracks_route(table, collector);
 
   register_page_routes(table, pages);
 

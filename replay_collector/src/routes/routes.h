@@ -41,4 +41,7 @@ void register_record_export_routes(RouteTable& table, Collector& collector);
 // The picture of an archived match: GET /api/match-map.
 void register_match_map_route(RouteTable& table, Collector& collector);
 
+// The replay viewer's tracks of an archived match: GET /api/replay-tracks.
+void register_replay_tracks_route(RouteTable& table, Collector& collector);
+
 }  // namespace replay_collector

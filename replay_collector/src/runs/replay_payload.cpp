@@ -127,4 +127,9 @@ common::Json replay_document(std::string_view body) {
   return common::parse_json(json_text_as_utf8(text, converted));
 }
 
+std::string replay_stream(std::string_view body) {
+  check_body_size(body);
+  return compressed_document(body);
+}
+
 }  // namespace replay_collector
