@@ -7,7 +7,7 @@
 #include "collect_landings/landing_estimation.h"
 #include "collect_landings/replay_schema.h"
 #include "common/base64.h"
-#include "replay_values.h"
+#include "reading/replay_values.h"
 
 namespace collect_landings {
 namespace {
