@@ -180,6 +180,11 @@ std::string to_file_text(const Json& value, LineEnd line_end) {
   return write(value, {",", ": ", line_end == LineEnd::crlf ? "\r\n" : "\n", false, false});
 }
 
+void append_file_text(std::string& out, const Json& value, LineEnd line_end, int depth) {
+  append_value(out, value, {",", ": ", line_end == LineEnd::crlf ? "\r\n" : "\n", false, false},
+               depth);
+}
+
 std::string to_compact(const Json& value, bool ascii_only) {
   return write(value, {", ", ": ", nullptr, ascii_only, false});
 }
