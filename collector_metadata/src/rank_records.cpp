@@ -51,12 +51,15 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
       path_(output_ / RECORDS_FILE),
       clock_(&clock),
       writer_(std::move(writer)) {
-  load_records(
-      path_, {[this] {
-                records_.clear();
-                positions_.clear();
-              },
-              [this](std::string key, common::Json record) { put(keep(std::move(key), record)); }});
+  common::MapReading reading;
+  reading.restart = [this] {
+    records_.clear();
+    positions_.clear();
+  };
+  reading.take = [this](std::string key, common::Json record) {
+    put(keep(std::move(key), record));
+  };
+  load_records(path_, reading);
 }
 
 RankRecords::Kept RankRecords::keep(std::string key, const common::Json& record) {

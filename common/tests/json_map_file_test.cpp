@@ -35,15 +35,32 @@ Read read(const std::string& text) {
   test_support::ScratchDir dir;
   test_support::write_bytes(dir / "file.json", text);
   Read got;
-  got.result = read_map_file(dir / "file.json", "map",
-                             {[&got] {
-                                ++got.restarts;
-                                got.members.clear();
-                              },
-                              [&got](std::string key, Json value) {
-                                got.members.emplace_back(std::move(key), std::move(value));
-                              }});
+  MapReading reading;
+  reading.restart = [&got] {
+    ++got.restarts;
+    got.members.clear();
+  };
+  reading.take = [&got](std::string key, Json value) {
+    got.members.emplace_back(std::move(key), std::move(value));
+  };
+  got.result = read_map_file(dir / "file.json", "map", reading);
   return got;
+}
+
+// The same file read as texts.
+std::vector<std::pair<std::string, std::string>> read_texts(const std::string& text,
+                                                            LineEnd line_end) {
+  test_support::ScratchDir dir;
+  test_support::write_bytes(dir / "file.json", text);
+  std::vector<std::pair<std::string, std::string>> members;
+  MapReading reading;
+  reading.restart = [&members] { members.clear(); };
+  reading.take_text = [&members](std::string key, std::string value) {
+    members.emplace_back(std::move(key), std::move(value));
+  };
+  reading.line_end = line_end;
+  read_map_file(dir / "file.json", "map", reading);
+  return members;
 }
 
 // The map as the tree parser reads it, member by member.
@@ -72,6 +89,16 @@ TEST(ReadMapFile, HandsOnEachValueAsTheTreeParserReadsIt) {
       EXPECT_EQ(got.members[i].first, expected[i].first);
       // The same text, so the same kinds of numbers too.
       EXPECT_EQ(to_file_text(got.members[i].second), to_file_text(expected[i].second));
+    }
+    for (const LineEnd line_end : {LineEnd::crlf, LineEnd::lf}) {
+      const auto texts = read_texts(text, line_end);
+      ASSERT_EQ(texts.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string written;
+        append_file_text(written, expected[i].second, line_end, 2);
+        EXPECT_EQ(texts[i].first, expected[i].first);
+        EXPECT_EQ(texts[i].second, written);
+      }
     }
   }
 }
@@ -123,13 +150,15 @@ TEST(ReadMapFile, RefusesWhatTheTreeParserRefuses) {
   for (const std::string& text : cases) {
     EXPECT_THROW(parse_json(text), ValidationError) << text;
     EXPECT_THROW(read(text), ValidationError) << text;
+    EXPECT_THROW(read_texts(text, LineEnd::crlf), ValidationError) << text;
   }
 }
 
 TEST(ReadMapFile, AFolderOrNothingIsAnIoError) {
   test_support::ScratchDir dir;
   fs::create_directory(dir / "folder.json");
-  const MapReading ignore{[] {}, [](std::string, Json) {}};
+  MapReading ignore;
+  ignore.take = [](std::string, Json) {};
   EXPECT_THROW(read_map_file(dir / "folder.json", "map", ignore), IoError);
   EXPECT_THROW(read_map_file(dir / "absent.json", "map", ignore), IoError);
 }

@@ -19,10 +19,16 @@ namespace common {
 enum class MapMember { found, missing, not_an_object, top_not_an_object };
 
 struct MapReading {
-  // Called with each key and value of the map, in file order; called anew
-  // from the start when the top level names the map twice (the last wins).
+  // Called before the map is handed on anew from its start: the top level
+  // names the map twice (the last wins), or the file is read again.
   std::function<void()> restart;
+  // Called with each key and value of the map, in file order...
   std::function<void(std::string key, Json value)> take;
+  // ...or, where this is set instead, with each value's text as
+  // append_file_text writes it at depth 2 with `line_end`, written as it is
+  // read without a tree.
+  std::function<void(std::string key, std::string text)> take_text;
+  LineEnd line_end = LineEnd::crlf;
 };
 
 // Reads the JSON file at `path` in pieces, handing each member of the

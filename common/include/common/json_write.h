@@ -45,5 +45,7 @@ std::string text_of(const Json& value);
 
 // A JSON string literal with quotes.
 std::string quote_json_string(std::string_view utf8, bool ascii_only = false);
+// The same appended to `out`, non-ASCII as is.
+void append_json_string(std::string& out, std::string_view utf8);
 
 }  // namespace common

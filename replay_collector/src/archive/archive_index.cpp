@@ -47,10 +47,11 @@ ArchiveIndex ArchiveIndex::load(const fs::path& folder) {
   const fs::path file = folder / platform::path_from_utf8(INDEX_FILE);
   if (!is_existing_regular_file(file)) return index;
 
-  const common::MapReading reading{[&index] { index = ArchiveIndex(); },
-                                   [&index](std::string match_id, common::Json entry) {
-                                     index.put(match_id, entry_text(entry));
-                                   }};
+  common::MapReading reading;
+  reading.restart = [&index] { index = ArchiveIndex(); };
+  reading.take_text = [&index](std::string match_id, std::string text) {
+    index.put(match_id, std::move(text));
+  };
   switch (common::read_map_file(file, "matches", reading)) {
     case common::MapMember::found:
       return index;
