@@ -6,6 +6,7 @@
 #include "collector_metadata/value_rules.h"
 #include "common/atomic_file.h"
 #include "common/json_map_file.h"
+#include "common/json_write.h"
 #include "rank_record.h"
 #include "rank_status.h"
 #include "records_file.h"
@@ -20,10 +21,16 @@ bool is_absent_identity(const std::optional<common::Json>& identity) {
   return !identity || identity->is_null() || (identity->is_object() && identity->empty());
 }
 
-std::optional<std::string> text_member(const common::Json& record, const char* key) {
-  const auto& value = member(record, key);
-  if (!value.is_string()) return std::nullopt;
-  return value.get<std::string>();
+// Whether a JSON string literal holds the text as it is, nothing escaped.
+bool is_written_as_is(std::string_view text) {
+  for (const char c : text) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+std::string_view text_view(const std::string& data, std::size_t size) {
+  return std::string_view(data).substr(0, size);
 }
 
 // The record that a collection leaves under its key: `existing` is the one
@@ -57,34 +64,60 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
     positions_.clear();
   };
   reading.take = [this](std::string key, common::Json record) {
-    put(keep(std::move(key), record));
+    put(Kept(std::move(key), record));
   };
   load_records(path_, reading);
 }
 
-RankRecords::Kept RankRecords::keep(std::string key, const common::Json& record) {
-  std::string row = history_row(record);
-  row.shrink_to_fit();
-  return {std::move(key),
-          record_text(record),
-          std::move(row),
-          text_member(record, "match_id"),
-          text_member(record, "nickname"),
-          text_member(record, "start_time")};
+RankRecords::Kept::Kept(std::string key, const common::Json& record)
+    : key_(std::move(key)), data_(record_text(record)) {
+  text_size_ = static_cast<std::uint32_t>(data_.size());
+  data_ += collector_metadata::history_row(record);
+  row_size_ = static_cast<std::uint32_t>(data_.size() - text_size_);
+  match_id_ = keep_field(record, "match_id");
+  nickname_ = keep_field(record, "nickname");
+  start_time_ = keep_field(record, "start_time");
+  data_.shrink_to_fit();
+}
+
+RankRecords::Kept::Field RankRecords::Kept::keep_field(const common::Json& record,
+                                                       const char* name) {
+  const auto& value = member(record, name);
+  if (!value.is_string()) return {};
+  const std::string& text = value.get_ref<const std::string&>();
+  if (is_written_as_is(text)) {
+    // The member's own line in the record's text: one indent deeper than
+    // the record, where no line of a nested value starts.
+    const std::string line = "\n      " + common::quote_json_string(name) + ": \"";
+    const auto at = text_view(data_, text_size_).find(line);
+    if (at != std::string_view::npos) {
+      return {static_cast<std::uint32_t>(at + line.size()),
+              static_cast<std::uint32_t>(text.size())};
+    }
+  }
+  const Field kept{static_cast<std::uint32_t>(data_.size()),
+                   static_cast<std::uint32_t>(text.size())};
+  data_ += text;
+  return kept;
+}
+
+std::optional<std::string_view> RankRecords::Kept::field(Field where) const {
+  if (where.at == ABSENT) return std::nullopt;
+  return std::string_view(data_).substr(where.at, where.size);
 }
 
 void RankRecords::put(Kept kept) {
   history_order_.reset();
-  if (const auto found = positions_.find(kept.key); found != positions_.end()) {
+  if (const auto found = positions_.find(kept.key()); found != positions_.end()) {
     // The lookup views the stored key, which the new record replaces.
     const std::size_t position = found->second;
     positions_.erase(found);
     records_[position] = std::move(kept);
-    positions_.emplace(records_[position].key, position);
+    positions_.emplace(records_[position].key(), position);
     return;
   }
   records_.push_back(std::move(kept));
-  positions_.emplace(records_.back().key, records_.size() - 1);
+  positions_.emplace(records_.back().key(), records_.size() - 1);
 }
 
 fs::path RankRecords::history_path() const { return output_ / HISTORY_FILE; }
@@ -111,7 +144,7 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
     if (again != made_at.end()) {
       existing = &made[again->second].second;
     } else if (const auto found = positions_.find(key); found != positions_.end()) {
-      stored = common::parse_json(records_[found->second].text);
+      stored = common::parse_json(records_[found->second].text());
       existing = &*stored;
     }
     common::Json record =
@@ -125,20 +158,20 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
   }
   std::vector<Kept> kept;
   kept.reserve(made.size());
-  for (auto& [key, record] : made) kept.push_back(keep(std::move(key), record));
+  for (auto& [key, record] : made) kept.emplace_back(std::move(key), record);
   made_at.clear();
-  for (std::size_t i = 0; i < kept.size(); ++i) made_at.emplace(kept[i].key, i);
+  for (std::size_t i = 0; i < kept.size(); ++i) made_at.emplace(kept[i].key(), i);
 
   common::create_folder(output_);
   atomic(path_, [&](const common::PartSink& put) {
     common::MapFileText document(put, RECORDS_LINE_END, RECORDS_VERSION, "records");
     for (const Kept& record : records_) {
-      const auto replaced = made_at.find(record.key);
-      document.member(record.key,
-                      replaced == made_at.end() ? record.text : kept[replaced->second].text);
+      const auto replaced = made_at.find(record.key());
+      document.member(record.key(),
+                      replaced == made_at.end() ? record.text() : kept[replaced->second].text());
     }
     for (const Kept& record : kept) {
-      if (!positions_.count(record.key)) document.member(record.key, record.text);
+      if (!positions_.count(record.key())) document.member(record.key(), record.text());
     }
     document.finish();
   });
@@ -152,8 +185,7 @@ const std::vector<std::size_t>& RankRecords::history_order() const {
     std::vector<HistoryKeys> keys;
     keys.reserve(records_.size());
     for (const Kept& record : records_) {
-      keys.push_back({record.start_time ? std::string_view(*record.start_time) : "",
-                      record.nickname ? std::string_view(*record.nickname) : ""});
+      keys.push_back({record.start_time().value_or(""), record.nickname().value_or("")});
     }
     history_order_ = collector_metadata::history_order(keys);
   }
@@ -163,21 +195,21 @@ const std::vector<std::size_t>& RankRecords::history_order() const {
 void RankRecords::write_history() const {
   atomic(history_path(), [this](const common::PartSink& put) {
     put(history_header());
-    for (const std::size_t i : history_order()) put(records_[i].history_row);
+    for (const std::size_t i : history_order()) put(records_[i].history_row());
   });
 }
 
 common::Json RankRecords::for_match(std::string_view match_id) const {
   common::Json found = common::Json::array();
   for (const Kept& record : records_) {
-    if (record.match_id == match_id) found.push_back(common::parse_json(record.text));
+    if (record.match_id() == match_id) found.push_back(common::parse_json(record.text()));
   }
   return found;
 }
 
 common::Json RankRecords::records() const {
   common::Json records = common::Json::object();
-  for (const Kept& record : records_) records[record.key] = common::parse_json(record.text);
+  for (const Kept& record : records_) records[record.key()] = common::parse_json(record.text());
   return records;
 }
 
@@ -185,7 +217,7 @@ common::Json RankRecords::collector_records() const {
   common::Json shown = common::Json::array();
   for (const std::size_t i : history_order()) {
     if (shown.size() == SNAPSHOT_RECORD_LIMIT) break;
-    shown.push_back(common::parse_json(records_[i].text));
+    shown.push_back(common::parse_json(records_[i].text()));
   }
   return shown;
 }
@@ -193,7 +225,7 @@ common::Json RankRecords::collector_records() const {
 common::Json RankRecords::known_accounts() const {
   std::set<std::string_view> nicknames;
   for (const Kept& record : records_) {
-    if (record.nickname) nicknames.insert(*record.nickname);
+    if (const auto nickname = record.nickname()) nicknames.insert(*nickname);
   }
   common::Json listed = common::Json::array();
   for (const std::string_view nickname : nicknames) listed.push_back(std::string(nickname));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 #include "collector_metadata/history_csv.h"
 #include "common/errors.h"
@@ -525,6 +526,17 @@ TEST(RankRecords, RewritesWhatTheWholeTreeWritersWrite) {
               common::to_file_text({{"version", 1}, {"records", expected}}, common::LineEnd::lf));
     EXPECT_EQ(s.history_file(), history_csv(expected));
     EXPECT_EQ(s.open().records(), expected);
+    std::set<std::string> nicknames;
+    common::Json with_e = common::Json::array();
+    for (const auto& [key, record] : expected.items()) {
+      if (record.is_object() && record["nickname"].is_string())
+        nicknames.insert(record["nickname"]);
+      if (record.is_object() && record.value("match_id", common::Json()) == "match.e") {
+        with_e.push_back(record);
+      }
+    }
+    EXPECT_EQ(store.known_accounts(), common::Json(nicknames));
+    EXPECT_EQ(store.for_match("match.e"), with_e);
   }
 }
 

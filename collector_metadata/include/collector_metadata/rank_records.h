@@ -8,6 +8,7 @@
 // history, made once: both files are streamed from the kept texts, and a
 // large store costs about its files' size in memory.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -75,16 +76,39 @@ class RankRecords {
   common::Json known_accounts() const;
 
  private:
-  struct Kept {
-    std::string key;
-    std::string text;         // in the records file, where it stands
-    std::string history_row;  // in the history, with its CR LF
-    // What lookups and the history order read; absent where not a text.
-    std::optional<std::string> match_id;
-    std::optional<std::string> nickname;
-    std::optional<std::string> start_time;
+  // One record in one block: its text in the records file, its history row,
+  // and the texts that lookups and the history order read (found in the
+  // record's text where they stand there unescaped).
+  class Kept {
+   public:
+    Kept(std::string key, const common::Json& record);
+    const std::string& key() const { return key_; }
+    std::string_view text() const { return std::string_view(data_).substr(0, text_size_); }
+    std::string_view history_row() const {
+      return std::string_view(data_).substr(text_size_, row_size_);
+    }
+    // Absent where the record holds no text there.
+    std::optional<std::string_view> match_id() const { return field(match_id_); }
+    std::optional<std::string_view> nickname() const { return field(nickname_); }
+    std::optional<std::string_view> start_time() const { return field(start_time_); }
+
+   private:
+    struct Field {
+      std::uint32_t at = ABSENT;
+      std::uint32_t size = 0;
+    };
+    static constexpr std::uint32_t ABSENT = 0xFFFFFFFF;
+    Field keep_field(const common::Json& record, const char* name);
+    std::optional<std::string_view> field(Field where) const;
+
+    std::string key_;
+    std::string data_;
+    std::uint32_t text_size_ = 0;
+    std::uint32_t row_size_ = 0;
+    Field match_id_;
+    Field nickname_;
+    Field start_time_;
   };
-  static Kept keep(std::string key, const common::Json& record);
   void put(Kept kept);
   // The positions of records_ in history order, made after each change.
   const std::vector<std::size_t>& history_order() const;
