@@ -5,6 +5,7 @@
 #include "collector_metadata/value_rules.h"
 #include "common/csv.h"
 #include "common/json_write.h"
+#include "common/utf8.h"
 
 namespace collector_metadata {
 namespace {
@@ -29,20 +30,6 @@ std::string cell_text(const common::Json& value) {
   }
 }
 
-std::vector<std::string> history_row(const common::Json& record) {
-  const auto& rank_after = member(record, "rank_after");
-  std::vector<std::string> row;
-  row.reserve(HISTORY_COLUMNS.size());
-  for (std::string_view column : HISTORY_COLUMNS) {
-    const std::string key(column);
-    const common::Json& value = column == "tier_after"      ? member(rank_after, "tier")
-                                : column == "subtier_after" ? member(rank_after, "subTier")
-                                                            : member(record, key);
-    row.push_back(cell_text(csv_cell(value)));
-  }
-  return row;
-}
-
 }  // namespace
 
 common::Json csv_cell(const common::Json& value) {
@@ -54,35 +41,52 @@ common::Json csv_cell(const common::Json& value) {
   return value;
 }
 
-std::vector<const common::Json*> history_order(const common::Json& records) {
-  // The sort keys are looked up once per record, not once per comparison: a
-  // record is an insertion-ordered object searched key by key.
-  struct Keyed {
-    std::string_view start_time;
-    std::string_view nickname;
-    const common::Json* record;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(records.size());
-  for (const auto& record : records) {
-    keyed.push_back({text_field(record, "start_time"), text_field(record, "nickname"), &record});
-  }
+HistoryKeys history_keys(const common::Json& record) {
+  return {text_field(record, "start_time"), text_field(record, "nickname")};
+}
+
+std::vector<std::size_t> history_order(const std::vector<HistoryKeys>& keys) {
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   // UTF-8 byte order equals code point order.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.start_time != b.start_time) return a.start_time > b.start_time;
-    return a.nickname > b.nickname;
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    if (keys[a].start_time != keys[b].start_time) return keys[a].start_time > keys[b].start_time;
+    return keys[a].nickname > keys[b].nickname;
   });
-  std::vector<const common::Json*> order;
-  order.reserve(keyed.size());
-  for (const Keyed& entry : keyed) order.push_back(entry.record);
   return order;
 }
 
+std::string history_header() {
+  std::string header(common::UTF8_BOM);
+  header +=
+      common::csv_row(std::vector<std::string>(HISTORY_COLUMNS.begin(), HISTORY_COLUMNS.end()));
+  return header;
+}
+
+std::string history_row(const common::Json& record) {
+  const auto& rank_after = member(record, "rank_after");
+  std::vector<std::string> row;
+  row.reserve(HISTORY_COLUMNS.size());
+  for (std::string_view column : HISTORY_COLUMNS) {
+    const std::string key(column);
+    const common::Json& value = column == "tier_after"      ? member(rank_after, "tier")
+                                : column == "subtier_after" ? member(rank_after, "subTier")
+                                                            : member(record, key);
+    row.push_back(cell_text(csv_cell(value)));
+  }
+  return common::csv_row(row);
+}
+
 std::string history_csv(const common::Json& records) {
-  std::vector<std::vector<std::string>> rows;
-  for (const common::Json* record : history_order(records)) rows.push_back(history_row(*record));
-  return common::csv_document(
-      std::vector<std::string>(HISTORY_COLUMNS.begin(), HISTORY_COLUMNS.end()), rows);
+  std::vector<const common::Json*> listed;
+  std::vector<HistoryKeys> keys;
+  for (const auto& record : records) {
+    listed.push_back(&record);
+    keys.push_back(history_keys(record));
+  }
+  std::string csv = history_header();
+  for (const std::size_t i : history_order(keys)) csv += history_row(*listed[i]);
+  return csv;
 }
 
 }  // namespace collector_metadata

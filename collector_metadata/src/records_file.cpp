@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/json_write.h"
 #include "common/system_error_text.h"
@@ -19,32 +18,36 @@ namespace {
   throw common::IoError("수집자 기록 파일을 읽지 못했습니다: " + common::error_text(error));
 }
 
+// A record stands at this depth of the file: top level, "records".
+constexpr int RECORD_DEPTH = 2;
+
 }  // namespace
 
-common::Json load_records(const fs::path& path) {
+void load_records(const fs::path& path, const common::MapReading& reading) {
   std::error_code error;
   const auto status = fs::symlink_status(path, error);
-  if (status.type() == fs::file_type::not_found) return common::Json::object();
+  if (status.type() == fs::file_type::not_found) return;
   if (error) fail_to_read(error);
   // Reading a folder as a stream yields no bytes instead of an error.
   if (fs::is_directory(path, error)) fail_to_read(std::make_error_code(std::errc::is_a_directory));
 
-  const common::Json document = common::parse_json(common::read_file(path));
-  if (!document.is_object() || !document.contains("records")) {
-    // Not a validation error: this file was not written by the store at all.
-    throw std::runtime_error("수집자 기록 파일에 \"records\" 항목이 없습니다.");
+  switch (common::read_map_file(path, "records", reading)) {
+    case common::MapMember::found:
+      return;
+    case common::MapMember::not_an_object:
+      throw common::ValidationError(std::string(messages::RECORDS_UNREADABLE));
+    default:
+      // Not a validation error: this file was not written by the store at all.
+      throw std::runtime_error("수집자 기록 파일에 \"records\" 항목이 없습니다.");
   }
-  const auto& records = document["records"];
-  if (!records.is_object())
-    throw common::ValidationError(std::string(messages::RECORDS_UNREADABLE));
-  return records;
 }
 
-std::string records_file_text(const common::Json& records) {
-  common::Json document = common::Json::object();
-  document["version"] = 1;
-  document["records"] = records;
-  return common::to_file_text(document, common::LineEnd::lf);
+std::string record_text(const common::Json& record) {
+  std::string text;
+  common::append_file_text(text, record, RECORDS_LINE_END, RECORD_DEPTH);
+  // Kept for long: no room left over from growing it.
+  text.shrink_to_fit();
+  return text;
 }
 
 }  // namespace collector_metadata

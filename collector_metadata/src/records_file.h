@@ -1,17 +1,22 @@
 #pragma once
-// `collector_records.json`: {"version": 1, "records": {key: record, ...}}.
+// `collector_records.json`: {"version": 1, "records": {key: record, ...}},
+// indented by 2 with LF line ends, none after the last brace.
 #include <filesystem>
 #include <string>
 
 #include "common/json.h"
+#include "common/json_map_file.h"
 
 namespace collector_metadata {
 
-// The stored "records" object; an empty object when nothing of that name
-// exists. Records are taken as stored, without checking them one by one.
-common::Json load_records(const std::filesystem::path& path);
+inline constexpr int RECORDS_VERSION = 1;
+inline constexpr common::LineEnd RECORDS_LINE_END = common::LineEnd::lf;
 
-// The file's bytes: indented by 2, LF line ends, none after the last brace.
-std::string records_file_text(const common::Json& records);
+// Hands each stored record to `reading`, as stored, without checking it; does
+// nothing when nothing of that name exists.
+void load_records(const std::filesystem::path& path, const common::MapReading& reading);
+
+// A record's text in the file, where it stands in "records".
+std::string record_text(const common::Json& record);
 
 }  // namespace collector_metadata

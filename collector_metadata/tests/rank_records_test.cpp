@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
+#include "collector_metadata/history_csv.h"
 #include "common/errors.h"
 #include "metadata_test_helpers.h"
 #include "scratch_dir.h"
@@ -49,7 +51,7 @@ struct Store {
   common::ManualClock clock{at_t0()};
   fs::path output = dir / "archive";
 
-  RankRecords open(AtomicWriter writer = common::atomic_write) {
+  RankRecords open(AtomicWriter writer = common::atomic_write_parts) {
     return RankRecords(output, clock, std::move(writer));
   }
   std::string records_file() const { return read_bytes(output / "collector_records.json"); }
@@ -461,13 +463,13 @@ TEST(RankRecords, FailedHistoryWriteKeepsTheNewRecords) {
   bool history_fails = false;
   std::vector<std::string> temps;
   RankRecords store =
-      s.open([&](const fs::path& target, const fs::path& temp, std::string_view data) {
+      s.open([&](const fs::path& target, const fs::path& temp, const common::FileParts& parts) {
         temps.push_back(temp.filename().string());
         EXPECT_EQ(temp.parent_path(), target.parent_path());
         if (history_fails && target.filename() == "collector_history.csv") {
           throw common::IoError("disk full");
         }
-        common::atomic_write(target, temp, data);
+        common::atomic_write_parts(target, temp, parts);
       });
   store.add(manual("a"), {"match.a"}, common::Json::object());
   EXPECT_EQ(temps,
@@ -479,6 +481,63 @@ TEST(RankRecords, FailedHistoryWriteKeepsTheNewRecords) {
   EXPECT_EQ(store.metadata_records(), 2u);
   EXPECT_EQ(json(s.records_file())["records"], store.records());
   EXPECT_EQ(s.history_file(), history_before);
+}
+
+}  // namespace
+}  // namespace collector_metadata
+
+namespace collector_metadata {
+namespace {
+
+// Records files as today's writer wrote them and as hand-edited ones may be:
+// a merge rewrites both files as the whole-tree writers would.
+TEST(RankRecords, RewritesWhatTheWholeTreeWritersWrite) {
+  const std::string edge_record = R"({"nickname": "수집자 😀", "provider": "kakao",
+      "match_id": "match.e", "rank_status": "recorded", "rank_after": {"tier": "Gold", "subTier": "1"},
+      "rp_before": 9007199254740993, "rp_after": -9223372036854775808,
+      "rp_change": 18446744073709551616, "big": -9223372036854775809, "d": 0.1, "z": -0.0,
+      "w": 2.0, "start_time": "2024-05-01T10:00:00Z", "collected_at": null})";
+  const std::string cases[] = {
+      R"({"version": 1, "records": {}})",
+      common::to_file_text(json(R"({"version": 1, "records": {"k1": )" + edge_record + "}}"),
+                           common::LineEnd::lf),
+      // CR LF, compact, other members, a record that is not an object.
+      common::to_file_text(
+          json(R"({"records": {"k1": )" + edge_record + R"(, "k2": 5}, "version": 7, "x": [1]})")),
+      common::to_compact(
+          json(R"({"version": 1, "records": {"k2": [], "k1": )" + edge_record + "}}")),
+  };
+  for (const std::string& before : cases) {
+    SCOPED_TRACE(before);
+    Store s;
+    write_bytes(s.output / "collector_records.json", before);
+    RankRecords store = s.open();
+    const common::Json stored = json(before)["records"];
+    EXPECT_EQ(store.records(), stored);
+    store.add(manual("새 수집자"), {"match.e", "match.n"}, common::Json::object());
+
+    const common::Json records = store.records();
+    common::Json expected = stored;
+    for (const auto& [key, record] : records.items()) {
+      if (!stored.contains(key)) expected[key] = record;
+    }
+    ASSERT_EQ(records, expected);
+    EXPECT_EQ(s.records_file(),
+              common::to_file_text({{"version", 1}, {"records", expected}}, common::LineEnd::lf));
+    EXPECT_EQ(s.history_file(), history_csv(expected));
+    EXPECT_EQ(s.open().records(), expected);
+    std::set<std::string> nicknames;
+    common::Json with_e = common::Json::array();
+    for (const auto& [key, record] : expected.items()) {
+      if (record.is_object() && record["nickname"].is_string())
+        nicknames.insert(record["nickname"]);
+      if (record.is_object() && record.value("match_id", common::Json()) == "match.e") {
+        with_e.push_back(record);
+      }
+    }
+    EXPECT_EQ(store.known_accounts(), common::Json(nicknames));
+    EXPECT_EQ(store.for_match("match.e"), with_e);
+  }
 }
 
 }  // namespace

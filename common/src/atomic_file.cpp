@@ -13,10 +13,19 @@ namespace common {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Parts are gathered up to this size before they go to the disk: one system
+// call for many small parts, and no more memory than this for a big file.
+constexpr std::size_t WRITE_CHUNK = 1 << 16;
+
+}  // namespace
+
 AtomicFile::AtomicFile(fs::path target, fs::path temp)
     : target_(std::move(target)), temp_(std::move(temp)) {}
 
 AtomicFile::~AtomicFile() {
+  file_.reset();
   if (!committed_) {
     std::error_code ignored;
     fs::remove(temp_, ignored);
@@ -24,13 +33,54 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::commit(std::string_view content) {
+  if (file_) {
+    write(content);
+    commit();
+    return;
+  }
   durable::write_new(temp_, content);
+  durable::replace(temp_, target_);
+  committed_ = true;
+}
+
+void AtomicFile::write(std::string_view part) {
+  if (!file_) file_ = std::make_unique<durable::NewFile>(temp_);
+  if (pending_.size() + part.size() <= WRITE_CHUNK) {
+    pending_ += part;
+    return;
+  }
+  flush();
+  if (part.size() >= WRITE_CHUNK) {
+    file_->write(part);
+  } else {
+    pending_ = part;
+  }
+}
+
+void AtomicFile::flush() {
+  file_->write(pending_);
+  pending_.clear();
+}
+
+void AtomicFile::commit() {
+  if (!file_) file_ = std::make_unique<durable::NewFile>(temp_);
+  flush();
+  file_->finish();
+  file_.reset();
+  // The buffer is not kept for the life of the object.
+  std::string().swap(pending_);
   durable::replace(temp_, target_);
   committed_ = true;
 }
 
 void atomic_write(const fs::path& target, const fs::path& temp, std::string_view content) {
   AtomicFile(target, temp).commit(content);
+}
+
+void atomic_write_parts(const fs::path& target, const fs::path& temp, const FileParts& parts) {
+  AtomicFile file(target, temp);
+  parts([&file](std::string_view part) { file.write(part); });
+  file.commit();
 }
 
 std::string read_file(const fs::path& path) {

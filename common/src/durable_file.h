@@ -2,6 +2,7 @@
 // The system calls behind AtomicFile, one implementation per system, so that
 // a replaced file survives a power cut: its content reaches the disk before
 // the rename, and the rename itself is made durable.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -16,6 +17,30 @@ inline constexpr const char* REPLACE_FAILED = "파일을 교체하지 못했습�
 // creates the file anew and exclusively, writes `content` and flushes it to
 // the disk. Fails with IoError; a file it created is then removed.
 void write_new(const std::filesystem::path& temp, std::string_view content);
+
+// The same file written in parts, for a content too large to be put together
+// in memory first: created as write_new creates it, each part written as it
+// comes, flushed to the disk by finish(). Destroyed unfinished, the file is
+// closed and removed.
+class NewFile {
+ public:
+  // Fails with IoError (CREATE_FAILED).
+  explicit NewFile(const std::filesystem::path& temp);
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  // Fail with IoError (WRITE_FAILED); the file is then closed and removed.
+  void write(std::string_view part);
+  void finish();
+
+ private:
+  void fail();
+
+  std::filesystem::path temp_;
+  std::intptr_t handle_;  // the system's descriptor or handle of the open file
+  bool open_ = true;
+};
 
 // Renames `temp` over `target` and makes the rename durable. Fails with
 // IoError; the target is then unchanged.

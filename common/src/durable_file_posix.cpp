@@ -35,17 +35,44 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-void write_new(const fs::path& temp, std::string_view content) {
+NewFile::NewFile(const fs::path& temp) : temp_(temp) {
   // A leftover of an earlier attempt, or a link placed there by someone else.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) throw IoError(CREATE_FAILED);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) throw IoError(CREATE_FAILED);
-  const bool written = write_all(fd, content) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temp.c_str());
+  handle_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (handle_ < 0) throw IoError(CREATE_FAILED);
+}
+
+NewFile::~NewFile() {
+  if (!open_) return;
+  ::close(static_cast<int>(handle_));
+  ::unlink(temp_.c_str());
+}
+
+void NewFile::fail() {
+  open_ = false;
+  ::close(static_cast<int>(handle_));
+  ::unlink(temp_.c_str());
+  throw IoError(WRITE_FAILED);
+}
+
+void NewFile::write(std::string_view part) {
+  if (!write_all(static_cast<int>(handle_), part)) fail();
+}
+
+void NewFile::finish() {
+  const int fd = static_cast<int>(handle_);
+  if (::fsync(fd) != 0) fail();
+  open_ = false;
+  if (::close(fd) != 0) {
+    ::unlink(temp_.c_str());
     throw IoError(WRITE_FAILED);
   }
+}
+
+void write_new(const fs::path& temp, std::string_view content) {
+  NewFile file(temp);
+  file.write(content);
+  file.finish();
 }
 
 void replace(const fs::path& temp, const fs::path& target) {

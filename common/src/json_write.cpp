@@ -19,10 +19,31 @@ void append_hex4(std::string& out, unsigned unit) {
   out += buf;
 }
 
+// Per byte: whether it is written otherwise than as it is (a quote, a
+// backslash, a control character), and in the ASCII-only form.
+struct EscapeTable {
+  bool escaped[256] = {};
+  bool escaped_ascii[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 256; ++c) {
+      escaped[c] = c == '"' || c == '\\' || c < 0x20;
+      escaped_ascii[c] = escaped[c] || c >= 0x7F;
+    }
+  }
+};
+constexpr EscapeTable ESCAPES;
+
 void append_escaped(std::string& out, std::string_view text, bool ascii_only) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
+    // A run of characters written as they are goes in at once.
+    const bool* escaped = ascii_only ? ESCAPES.escaped_ascii : ESCAPES.escaped;
+    std::size_t plain = i;
+    while (plain < text.size() && !escaped[static_cast<unsigned char>(text[plain])]) ++plain;
+    out.append(text, i, plain - i);
+    i = plain;
+    if (i == text.size()) break;
     unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"':
@@ -180,6 +201,11 @@ std::string to_file_text(const Json& value, LineEnd line_end) {
   return write(value, {",", ": ", line_end == LineEnd::crlf ? "\r\n" : "\n", false, false});
 }
 
+void append_file_text(std::string& out, const Json& value, LineEnd line_end, int depth) {
+  append_value(out, value, {",", ": ", line_end == LineEnd::crlf ? "\r\n" : "\n", false, false},
+               depth);
+}
+
 std::string to_compact(const Json& value, bool ascii_only) {
   return write(value, {", ", ": ", nullptr, ascii_only, false});
 }
@@ -196,6 +222,10 @@ std::string quote_json_string(std::string_view utf8, bool ascii_only) {
   std::string out;
   append_escaped(out, utf8, ascii_only);
   return out;
+}
+
+void append_json_string(std::string& out, std::string_view utf8) {
+  append_escaped(out, utf8, false);
 }
 
 char* write_double(char* out, double value) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/errors.h"
 #include "scratch_dir.h"
 
@@ -39,6 +42,37 @@ TEST(AtomicFileTest, TemporaryNameThatCannotBeTakenLeavesTheTargetAlone) {
   EXPECT_THROW(atomic_write(dir / "a.json", dir / "a.json.tmp", "new"), IoError);
   EXPECT_EQ(test_support::read_bytes(dir / "a.json"), "old");
   EXPECT_EQ(test_support::read_bytes(dir / "a.json.tmp" / "inside"), "a folder in the way");
+}
+
+TEST(AtomicFileTest, PartsMakeTheWholeContent) {
+  test_support::ScratchDir dir;
+  test_support::write_bytes(dir / "a.json", "old");
+  // Small parts gathered, and parts larger than what is gathered at once.
+  const std::vector<std::string> parts = {"{", std::string(100000, 'x'), "",
+                                          ",", std::string(70000, 'y'),  "}"};
+  std::string whole;
+  for (const auto& part : parts) whole += part;
+  atomic_write_parts(dir / "a.json", dir / "a.json.tmp", [&parts](const PartSink& put) {
+    for (const auto& part : parts) put(part);
+  });
+  EXPECT_EQ(test_support::read_bytes(dir / "a.json"), whole);
+  EXPECT_FALSE(fs::exists(dir / "a.json.tmp"));
+
+  atomic_write_parts(dir / "a.json", dir / "a.json.tmp", [](const PartSink&) {});
+  EXPECT_EQ(test_support::read_bytes(dir / "a.json"), "");
+}
+
+TEST(AtomicFileTest, AFailureAmongThePartsLeavesTheTargetAlone) {
+  test_support::ScratchDir dir;
+  test_support::write_bytes(dir / "a.json", "old");
+  EXPECT_THROW(atomic_write_parts(dir / "a.json", dir / "a.json.tmp",
+                                  [](const PartSink& put) {
+                                    put(std::string(200000, 'x'));
+                                    throw IoError("the content failed");
+                                  }),
+               IoError);
+  EXPECT_EQ(test_support::read_bytes(dir / "a.json"), "old");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.json.tmp")));
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 // collector identity and match ID, kept in `collector_records.json` (LF line
 // ends) with the spreadsheet history `collector_history.csv` rewritten after
 // every change. No lock of its own: the collector lock guards every call.
+//
+// Each record is kept as its text in the records file and its row of the
+// history, made once: both files are streamed from the kept texts, and a
+// large store costs about its files' size in memory.
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/atomic_file.h"
@@ -22,10 +29,11 @@ inline constexpr std::string_view HISTORY_FILE = "collector_history.csv";
 // Records carried by one state snapshot; "metadata_records" counts the rest.
 inline constexpr std::size_t SNAPSHOT_RECORD_LIMIT = 200;
 
-// Replaces `target` by way of the sibling `temp` and a rename (tests inject
-// failing writers).
-using AtomicWriter = std::function<void(const std::filesystem::path& target,
-                                        const std::filesystem::path& temp, std::string_view data)>;
+// Replaces `target` by way of the sibling `temp` and a rename, writing the
+// content part by part (tests inject failing writers).
+using AtomicWriter =
+    std::function<void(const std::filesystem::path& target, const std::filesystem::path& temp,
+                       const common::FileParts& parts)>;
 
 class RankRecords {
  public:
@@ -35,7 +43,9 @@ class RankRecords {
   // an object, and a plain std::runtime_error (an unexpected failure) when its
   // top level is not an object or lacks "records".
   explicit RankRecords(std::filesystem::path output, common::Clock& clock = common::system_clock(),
-                       AtomicWriter writer = common::atomic_write);
+                       AtomicWriter writer = common::atomic_write_parts);
+  RankRecords(RankRecords&&) = default;
+  RankRecords& operator=(RankRecords&&) = default;
 
   // Merges one record per match ID of `ids` and rewrites both files; returns
   // ids.size(). An absent identity (nullopt, null or {}) returns 0 and touches
@@ -49,14 +59,14 @@ class RankRecords {
   // Copies of the records of one match, in stored order (a JSON array).
   common::Json for_match(std::string_view match_id) const;
 
-  // Writes `data` to `path` through `path` + ".tmp".
-  void atomic(const std::filesystem::path& path, std::string_view data) const;
+  // Writes the parts to `path` through `path` + ".tmp".
+  void atomic(const std::filesystem::path& path, const common::FileParts& parts) const;
 
   const std::filesystem::path& output() const { return output_; }
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path history_path() const;
-  // Record key -> rank record, in file order.
-  const common::Json& records() const { return records_; }
+  // Record key -> rank record, in file order (made anew at each call).
+  common::Json records() const;
 
   // State snapshot "collector_records": the first 200 records in history order.
   common::Json collector_records() const;
@@ -66,14 +76,51 @@ class RankRecords {
   common::Json known_accounts() const;
 
  private:
-  void merge(common::Json& records, const common::Json& identity, const std::string& match_id,
-             const common::Json& matches, const std::string& now) const;
+  // One record in one block: its text in the records file, its history row,
+  // and the texts that lookups and the history order read (found in the
+  // record's text where they stand there unescaped).
+  class Kept {
+   public:
+    Kept(std::string key, const common::Json& record);
+    const std::string& key() const { return key_; }
+    std::string_view text() const { return std::string_view(data_).substr(0, text_size_); }
+    std::string_view history_row() const {
+      return std::string_view(data_).substr(text_size_, row_size_);
+    }
+    // Absent where the record holds no text there.
+    std::optional<std::string_view> match_id() const { return field(match_id_); }
+    std::optional<std::string_view> nickname() const { return field(nickname_); }
+    std::optional<std::string_view> start_time() const { return field(start_time_); }
+
+   private:
+    struct Field {
+      std::uint32_t at = ABSENT;
+      std::uint32_t size = 0;
+    };
+    static constexpr std::uint32_t ABSENT = 0xFFFFFFFF;
+    Field keep_field(const common::Json& record, const char* name);
+    std::optional<std::string_view> field(Field where) const;
+
+    std::string key_;
+    std::string data_;
+    std::uint32_t text_size_ = 0;
+    std::uint32_t row_size_ = 0;
+    Field match_id_;
+    Field nickname_;
+    Field start_time_;
+  };
+  void put(Kept kept);
+  // The positions of records_ in history order, made after each change.
+  const std::vector<std::size_t>& history_order() const;
+  void write_history() const;
 
   std::filesystem::path output_;
   std::filesystem::path path_;
   common::Clock* clock_;
   AtomicWriter writer_;
-  common::Json records_;
+  std::deque<Kept> records_;  // a deque: the keys below view its record keys
+  std::unordered_map<std::string_view, std::size_t> positions_;
+  mutable std::optional<std::vector<std::size_t>> history_order_;
 };
 
 }  // namespace collector_metadata

@@ -6,9 +6,16 @@
 // followed), flushed to the disk before the rename, and the rename is made
 // durable. If commit() is never reached the temporary file is removed.
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace common {
+
+namespace durable {
+class NewFile;
+}
 
 class AtomicFile {
  public:
@@ -21,11 +28,32 @@ class AtomicFile {
   // target. Fails with IoError; the target is then unchanged.
   void commit(std::string_view content);
 
+  // The content in parts, for a file too large to be put together in memory
+  // first: the first part creates the temporary file, commit() renames it
+  // over the target once every part is written. Fail with IoError; the
+  // target is then unchanged.
+  void write(std::string_view part);
+  void commit();
+
  private:
+  void flush();
+
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  std::unique_ptr<durable::NewFile> file_;
+  std::string pending_;  // small parts, written together
   bool committed_ = false;
 };
+
+// Takes the parts of a file's content, in order.
+using PartSink = std::function<void(std::string_view part)>;
+// Hands a file's content out in parts.
+using FileParts = std::function<void(const PartSink& put)>;
+
+// Same as AtomicFile(target, temp) with every part of `parts` written, then
+// committed.
+void atomic_write_parts(const std::filesystem::path& target, const std::filesystem::path& temp,
+                        const FileParts& parts);
 
 // Same as AtomicFile(target, temp).commit(content).
 void atomic_write(const std::filesystem::path& target, const std::filesystem::path& temp,

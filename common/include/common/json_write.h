@@ -15,6 +15,11 @@ enum class LineEnd { crlf, lf };
 // Indented form of text files (CR LF) and of the records file (LF).
 std::string to_file_text(const Json& value, LineEnd line_end = LineEnd::crlf);
 
+// The indented form of a value that stands at `depth` (levels of 2 spaces)
+// inside a larger text, appended to `out`: the form that to_file_text gives
+// it there.
+void append_file_text(std::string& out, const Json& value, LineEnd line_end, int depth);
+
 // One-line form with ", " and ": "; ascii_only escapes every non-ASCII
 // character as \uXXXX (surrogate pairs beyond U+FFFF).
 std::string to_compact(const Json& value, bool ascii_only = false);
@@ -40,5 +45,7 @@ std::string text_of(const Json& value);
 
 // A JSON string literal with quotes.
 std::string quote_json_string(std::string_view utf8, bool ascii_only = false);
+// The same appended to `out`, non-ASCII as is.
+void append_json_string(std::string& out, std::string_view utf8);
 
 }  // namespace common

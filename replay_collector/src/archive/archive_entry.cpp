@@ -1,10 +1,6 @@
 #include "archive/archive_entry.h"
 
 #include "archive/archive_files.h"
-#include "archive/regular_file.h"
-#include "common/atomic_file.h"
-#include "platform/crypto.h"
-#include "platform/utf8_path.h"
 
 namespace replay_collector {
 
@@ -41,22 +37,6 @@ common::Json with_collectors(common::Json entry, const common::Json& records) {
   entry["metadata_file"] = stem + ".metadata.json";
   entry["upload_file"] = stem + ".upload.json";
   return entry;
-}
-
-std::optional<std::string> intact_raw_file(const std::filesystem::path& folder,
-                                           const common::Json& entry) {
-  if (!entry.is_object()) return std::nullopt;
-  const auto file = entry.find("file");
-  const auto digest = entry.find("sha256");
-  if (file == entry.end() || !file->is_string() || digest == entry.end() || !digest->is_string()) {
-    return std::nullopt;
-  }
-  const std::filesystem::path path =
-      folder / platform::path_from_utf8(file->get_ref<const std::string&>());
-  if (!is_existing_regular_file(path)) return std::nullopt;
-  std::string bytes = common::read_file(path);
-  if (platform::sha256_hex(bytes) != digest->get_ref<const std::string&>()) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace replay_collector

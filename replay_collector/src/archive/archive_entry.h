@@ -1,8 +1,6 @@
 #pragma once
 // The archive entry of one match and the display names of Bridge's maps.
-#include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "common/json.h"
@@ -26,11 +24,5 @@ common::Json new_entry(const std::string& match_id, const std::string& file,
 // "metadata_file" and "upload_file" set; present members keep their place.
 // The export names derive from the entry's "file".
 common::Json with_collectors(common::Json entry, const common::Json& records);
-
-// The bytes of the entry's raw file in `folder` when it is still intact: a
-// regular file whose SHA-256 equals the entry's "sha256". Absent when the
-// entry names no such file. Fails with IoError when the file cannot be read.
-std::optional<std::string> intact_raw_file(const std::filesystem::path& folder,
-                                           const common::Json& entry);
 
 }  // namespace replay_collector

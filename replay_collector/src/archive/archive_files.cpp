@@ -1,7 +1,7 @@
 #include "archive/archive_files.h"
 
 #include "common/atomic_file.h"
-#include "common/json_write.h"
+#include "common/json_map_file.h"
 #include "platform/crypto.h"
 #include "platform/utf8_path.h"
 
@@ -22,7 +22,9 @@ std::string file_stem(const std::string& file_name) {
 void atomic_json(const std::filesystem::path& path, const common::Json& value) {
   std::filesystem::path temp = path;
   temp += ".tmp";
-  common::atomic_write(path, temp, common::to_file_text(value, common::LineEnd::crlf));
+  common::atomic_write_parts(path, temp, [&value](const common::PartSink& put) {
+    common::write_file_text(put, value, common::LineEnd::crlf);
+  });
 }
 
 }  // namespace replay_collector

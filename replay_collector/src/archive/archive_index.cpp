@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "archive/regular_file.h"
-#include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/json_map_file.h"
+#include "common/json_write.h"
 #include "platform/utf8_path.h"
 
 namespace replay_collector {
@@ -15,6 +16,17 @@ namespace {
 
 constexpr std::string_view DAMAGED_INDEX =
     "기존 보관 목록을 읽지 못했습니다. 원본을 보존한 뒤 관리자에게 문의하세요.";
+constexpr int INDEX_VERSION = 2;
+// An entry stands at this depth of the index file: top level, "matches".
+constexpr int ENTRY_DEPTH = 2;
+
+std::string entry_text(const common::Json& entry) {
+  std::string text;
+  common::append_file_text(text, entry, common::LineEnd::crlf, ENTRY_DEPTH);
+  // Kept for long: no room left over from growing it.
+  text.shrink_to_fit();
+  return text;
+}
 
 }  // namespace
 
@@ -30,17 +42,85 @@ fs::path absolute_folder(const fs::path& folder) {
   }
 }
 
-common::Json load_archive_index(const fs::path& folder) {
+ArchiveIndex ArchiveIndex::load(const fs::path& folder) {
+  ArchiveIndex index;
   const fs::path file = folder / platform::path_from_utf8(INDEX_FILE);
-  if (!is_existing_regular_file(file)) return common::Json::object();
+  if (!is_existing_regular_file(file)) return index;
 
-  const common::Json document = common::parse_json(common::read_file(file));
-  if (!document.is_object() || !document.contains("matches")) {
-    throw std::runtime_error("archive index has no \"matches\" object at its top level");
+  common::MapReading reading;
+  reading.restart = [&index] { index = ArchiveIndex(); };
+  reading.take_text = [&index](std::string match_id, std::string text) {
+    index.put(match_id, std::move(text));
+  };
+  switch (common::read_map_file(file, "matches", reading)) {
+    case common::MapMember::found:
+      return index;
+    case common::MapMember::not_an_object:
+      throw common::ValidationError(std::string(DAMAGED_INDEX));
+    default:
+      throw std::runtime_error("archive index has no \"matches\" object at its top level");
   }
-  const common::Json& matches = document["matches"];
-  if (!matches.is_object()) throw common::ValidationError(std::string(DAMAGED_INDEX));
+}
+
+std::optional<common::Json> ArchiveIndex::entry(std::string_view match_id) const {
+  const auto found = positions_.find(match_id);
+  if (found == positions_.end()) return std::nullopt;
+  return common::parse_json(entries_[found->second].text);
+}
+
+std::vector<std::string> ArchiveIndex::last_ids(std::size_t count) const {
+  std::vector<std::string> ids;
+  for (std::size_t i = entries_.size() > count ? entries_.size() - count : 0; i < entries_.size();
+       ++i) {
+    ids.push_back(entries_[i].match_id);
+  }
+  return ids;
+}
+
+common::Json ArchiveIndex::newest(std::size_t count) const {
+  common::Json entries = common::Json::array();
+  for (auto it = entries_.rbegin(); it != entries_.rend() && entries.size() < count; ++it) {
+    entries.push_back(common::parse_json(it->text));
+  }
+  return entries;
+}
+
+common::Json ArchiveIndex::to_json() const {
+  common::Json matches = common::Json::object();
+  for (const Kept& kept : entries_) matches[kept.match_id] = common::parse_json(kept.text);
   return matches;
+}
+
+void ArchiveIndex::set(const std::string& match_id, const common::Json& entry) {
+  put(match_id, entry_text(entry));
+}
+
+void ArchiveIndex::put(const std::string& match_id, std::string text) {
+  if (const auto found = positions_.find(match_id); found != positions_.end()) {
+    entries_[found->second].text = std::move(text);
+    return;
+  }
+  entries_.push_back({match_id, std::move(text)});
+  positions_.emplace(entries_.back().match_id, entries_.size() - 1);
+}
+
+void ArchiveIndex::commit(const fs::path& folder, const std::string& match_id,
+                          const common::Json& entry) {
+  std::string text = entry_text(entry);
+  const fs::path path = folder / platform::path_from_utf8(INDEX_FILE);
+  fs::path temp = path;
+  temp += ".tmp";
+  common::atomic_write_parts(path, temp, [&](const common::PartSink& sink) {
+    common::MapFileText document(sink, common::LineEnd::crlf, INDEX_VERSION, "matches");
+    const auto replaced = positions_.find(match_id);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const bool here = replaced != positions_.end() && replaced->second == i;
+      document.member(entries_[i].match_id, here ? text : entries_[i].text);
+    }
+    if (replaced == positions_.end()) document.member(match_id, text);
+    document.finish();
+  });
+  put(match_id, std::move(text));
 }
 
 }  // namespace replay_collector

@@ -1,8 +1,18 @@
 #pragma once
-// Reading the archive index of an archive folder: shared by construction and
-// by a change of archive folder.
+// The archive index of an archive folder, `collector_index.json`: read at
+// construction and at a change of archive folder, rewritten whole at every
+// commit. Each entry is kept as the text the index file holds for it, made
+// once, so that a commit streams the kept texts to the file instead of
+// writing the whole index anew, and a large archive costs about its file's
+// size in memory.
+#include <cstddef>
+#include <deque>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/json.h"
 
@@ -15,11 +25,51 @@ inline constexpr std::string_view INDEX_FILE = "collector_index.json";
 // directory. The folder need not exist. Fails with IoError.
 std::filesystem::path absolute_folder(const std::filesystem::path& folder);
 
-// The "matches" object of the folder's index, keys in stored order; empty when
-// there is no index file (or a folder of that name). Fails with IoError when
-// the file cannot be read, ValidationError when it is not UTF-8 JSON (a
-// byte-order mark is not skipped) or "matches" is not an object, and a plain
-// runtime_error when the top level is not an object or lacks "matches".
-common::Json load_archive_index(const std::filesystem::path& folder);
+class ArchiveIndex {
+ public:
+  // An empty index.
+  ArchiveIndex() = default;
+
+  // The "matches" of the folder's index file, keys in stored order; empty
+  // when there is no index file (or a folder of that name). Fails with
+  // IoError when the file cannot be read, ValidationError when it is not
+  // UTF-8 JSON (a byte-order mark is not skipped) or "matches" is not an
+  // object, and a plain runtime_error when the top level is not an object or
+  // lacks "matches".
+  static ArchiveIndex load(const std::filesystem::path& folder);
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  bool contains(std::string_view match_id) const { return positions_.count(match_id) != 0; }
+  // A copy of the match's entry, as stored (any JSON value); absent when the
+  // index has none.
+  std::optional<common::Json> entry(std::string_view match_id) const;
+  // The last `count` match IDs, in index order.
+  std::vector<std::string> last_ids(std::size_t count) const;
+  // The last `count` entries, newest first.
+  common::Json newest(std::size_t count) const;
+  // The whole "matches" object.
+  common::Json to_json() const;
+
+  // Sets the match's entry: an existing match keeps its place, a new one is
+  // appended.
+  void set(const std::string& match_id, const common::Json& entry);
+  // Writes the index with `entry` set for the match to the folder's index
+  // file by atomic write, then sets it here. Fails with IoError; the index
+  // and its file are then unchanged.
+  void commit(const std::filesystem::path& folder, const std::string& match_id,
+              const common::Json& entry);
+
+ private:
+  struct Kept {
+    std::string match_id;
+    std::string text;  // the entry's text in the index file (indented, CR LF)
+  };
+
+  void put(const std::string& match_id, std::string text);
+
+  std::deque<Kept> entries_;  // a deque: the keys below view its match IDs
+  std::unordered_map<std::string_view, std::size_t> positions_;
+};
 
 }  // namespace replay_collector

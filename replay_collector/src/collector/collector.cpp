@@ -32,7 +32,7 @@ Collector::Collector(CollectorOptions options, common::Clock& clock)
       records_writer_(std::move(options.records_writer)),
       output_(absolute_folder(options.output)),
       rank_records_(output_, clock_, records_writer_) {
-  entries_ = load_archive_index(output_);
+  entries_ = ArchiveIndex::load(output_);
 }
 
 void Collector::log(const std::string& message) {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_index.h"
 #include "collector/run_state.h"
 #include "collector/snapshot_lists.h"
 #include "collector_metadata/rank_records.h"
@@ -55,7 +56,7 @@ struct CollectorOptions {
   // The automatic upload; absent: the disabled default for the program folder.
   std::unique_ptr<collector_uploader::AutoUploader> uploader;
   // How the rank record files are replaced (tests hand in a failing disk).
-  collector_metadata::AtomicWriter records_writer = common::atomic_write;
+  collector_metadata::AtomicWriter records_writer = common::atomic_write_parts;
 };
 
 class Collector : public collector_uploader::UploadHost {
@@ -96,6 +97,8 @@ class Collector : public collector_uploader::UploadHost {
   // the lock only to read the state and to commit; the download, the proof
   // and the raw file run without it. Failures reach the caller unchanged.
   bool save(const std::string& match_id);
+  // Whether the archive index holds any match.
+  bool has_archived_matches();
   // Makes the folder named by `value` (the page's path text) the archive folder:
   // creates it, opens its rank records and archive index, remembers it in the
   // settings file when there is one, then swaps them in. All under the lock;
@@ -183,9 +186,9 @@ class Collector : public collector_uploader::UploadHost {
   // snapshot's lists stale, even when the add fails halfway.
   void add_rank_records_locked(const std::optional<common::Json>& identity,
                                const std::vector<std::string>& ids, const common::Json& ranks);
-  // The archive entry of `match_id`; fails with ValidationError unless it
-  // is a match ID that the archive index holds.
-  const common::Json& archived_entry_locked(const std::string& match_id) const;
+  // A copy of the archive entry of `match_id`; fails with ValidationError
+  // unless it is a match ID that the archive index holds.
+  common::Json archived_entry_locked(const std::string& match_id) const;
   // Writes the exports when rank records exist for the match, then the
   // archive index, then replaces `entries_`. entry: an archive entry without
   // the collector members; body: the replay response's bytes.
@@ -230,7 +233,7 @@ class Collector : public collector_uploader::UploadHost {
 
   // The archive folder and what it holds.
   std::filesystem::path output_;
-  common::Json entries_;                          // match ID -> archive entry, in index order
+  ArchiveIndex entries_;                          // match ID -> archive entry, in index order
   collector_metadata::RankRecords rank_records_;  // opened before the index is read
   TicketBook tickets_;
   // Reset before every change of `entries_` or `rank_records_`.

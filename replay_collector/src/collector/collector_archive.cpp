@@ -9,6 +9,7 @@
 #include "archive/archive_files.h"
 #include "archive/archive_folder.h"
 #include "archive/archive_index.h"
+#include "archive/archived_file.h"
 #include "archive/settings_file.h"
 #include "collector/collector.h"
 #include "common/atomic_file.h"
@@ -40,7 +41,7 @@ bool Collector::save(const std::string& match_id) {
   {
     std::lock_guard guard(lock_);
     folder = output_;
-    if (const auto found = entries_.find(match_id); found != entries_.end()) stored = *found;
+    stored = entries_.entry(match_id);
   }
 
   if (stored) {
@@ -83,21 +84,21 @@ void Collector::commit_entry_locked(const std::string& match_id, const common::J
     atomic_json(output_ / platform::path_from_utf8(committed["upload_file"].get<std::string>()),
                 upload_export(body, records));
   }
-  common::Json index = common::Json::object();
-  index["version"] = 2;
-  index["matches"] = entries_;
-  index["matches"][match_id] = std::move(committed);
-  atomic_json(output_ / platform::path_from_utf8(INDEX_FILE), index);
+  entries_.commit(output_, match_id, committed);
   snapshot_lists_.reset();
-  entries_ = std::move(index["matches"]);
 }
 
-const common::Json& Collector::archived_entry_locked(const std::string& match_id) const {
+common::Json Collector::archived_entry_locked(const std::string& match_id) const {
   // The ID rule comes first: only a match ID ever names a file.
-  if (!is_match_id(match_id) || !entries_.contains(match_id)) {
-    throw common::ValidationError(std::string(NOT_ARCHIVED));
-  }
-  return entries_.at(match_id);
+  std::optional<common::Json> entry;
+  if (is_match_id(match_id)) entry = entries_.entry(match_id);
+  if (!entry) throw common::ValidationError(std::string(NOT_ARCHIVED));
+  return std::move(*entry);
+}
+
+bool Collector::has_archived_matches() {
+  std::lock_guard guard(lock_);
+  return !entries_.empty();
 }
 
 void Collector::change_output(const common::Json& value) {
@@ -110,7 +111,7 @@ void Collector::change_output(const common::Json& value) {
   // The new folder's files are read before anything is replaced, so a damaged
   // file leaves the collector in its old folder.
   collector_metadata::RankRecords records(folder, clock_, records_writer_);
-  common::Json index = load_archive_index(folder);
+  ArchiveIndex index = ArchiveIndex::load(folder);
   if (settings_path_) write_settings_file(*settings_path_, folder);
 
   output_ = folder;

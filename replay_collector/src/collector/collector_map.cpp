@@ -1,10 +1,10 @@
 // The picture of an archived match. Only the lookup of its entry holds the
 // collector lock: reading the raw file, decoding and drawing run without it,
 // so a large match never holds up the page's snapshot.
+#include "archive/archived_file.h"
 #include "collect_landings/match_map.h"
 #include "collector/archived_replay.h"
 #include "collector/collector.h"
-#include "tickets/archived_file.h"
 
 namespace replay_collector {
 

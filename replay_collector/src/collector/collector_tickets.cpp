@@ -31,8 +31,8 @@ common::Json Collector::ticket_info(const std::string& token, bool claim) {
   for (const std::string& id : ticket.ids) {
     // Only an index edited outside the program loses an entry; its match can
     // no longer be exported, so it is not offered.
-    const auto entry = entries_.find(id);
-    if (entry == entries_.end()) continue;
+    const std::optional<common::Json> entry = entries_.entry(id);
+    if (!entry) continue;
     const auto field = [&entry](const char* key) {
       return entry->is_object() ? entry->value(key, common::Json()) : common::Json();
     };

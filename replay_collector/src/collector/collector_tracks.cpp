@@ -1,9 +1,9 @@
 // The tracks of an archived match for the page's replay viewer. As for the
 // match map, only the lookup of its entry holds the collector lock.
+#include "archive/archived_file.h"
 #include "collect_landings/replay_tracks.h"
 #include "collector/archived_replay.h"
 #include "collector/collector.h"
-#include "tickets/archived_file.h"
 
 namespace replay_collector {
 

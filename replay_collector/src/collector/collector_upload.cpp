@@ -16,7 +16,7 @@ void Collector::upload_after_run() {
 
 common::Json Collector::archive_index_copy() {
   std::lock_guard guard(lock_);
-  return entries_;
+  return entries_.to_json();
 }
 
 bool Collector::stop_requested() {

@@ -4,13 +4,10 @@
 
 namespace replay_collector {
 
-SnapshotLists snapshot_lists(const common::Json& entries,
+SnapshotLists snapshot_lists(const ArchiveIndex& entries,
                              const collector_metadata::RankRecords& records) {
-  common::Json files = common::Json::array();
-  for (auto it = entries.rbegin(); it != entries.rend() && files.size() < SNAPSHOT_FILES; ++it) {
-    files.push_back(it.value());
-  }
-  return {common::to_compact(files), common::to_compact(records.collector_records()),
+  return {common::to_compact(entries.newest(SNAPSHOT_FILES)),
+          common::to_compact(records.collector_records()),
           common::to_compact(records.known_accounts())};
 }
 

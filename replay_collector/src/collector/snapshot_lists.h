@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/archive_index.h"
 #include "collector_metadata/rank_records.h"
 #include "common/json.h"
 
@@ -21,8 +22,7 @@ struct SnapshotLists {
   std::string known_accounts;     // RankRecords::known_accounts()
 };
 
-// entries: match ID -> archive entry, in index order.
-SnapshotLists snapshot_lists(const common::Json& entries,
+SnapshotLists snapshot_lists(const ArchiveIndex& entries,
                              const collector_metadata::RankRecords& records);
 
 // A JSON object in the one-line form of replies (common::to_compact), written

@@ -4,7 +4,7 @@ namespace replay_collector {
 
 namespace {
 
-double seconds(std::chrono::milliseconds duration) {
+double in_seconds(std::chrono::milliseconds duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
@@ -14,7 +14,7 @@ Connection::Connection(const ServerLimits& limits, common::Clock& clock)
     : limits_(limits), clock_(clock), socket_(io_) {}
 
 void Connection::start() {
-  request_deadline_ = clock_.monotonic_seconds() + seconds(limits_.request_time);
+  request_deadline_ = clock_.monotonic_seconds() + in_seconds(limits_.request_time);
 }
 
 bool Connection::move_phase(Phase from, Phase to) {
@@ -67,7 +67,7 @@ void Connection::write_all(std::string_view bytes) {
   bool done = false;
   asio::async_write(socket_, asio::buffer(bytes.data(), bytes.size()),
                     [&](const asio::error_code&, std::size_t) { done = true; });
-  wait(done, clock_.monotonic_seconds() + seconds(limits_.reply_time));
+  wait(done, clock_.monotonic_seconds() + in_seconds(limits_.reply_time));
 }
 
 void Connection::finish() {
@@ -77,7 +77,7 @@ void Connection::finish() {
     // The end of the connection ends the body. Reading what the client still
     // sends until it closes avoids a reset that could discard the reply.
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    const double deadline = clock_.monotonic_seconds() + seconds(limits_.drain_time);
+    const double deadline = clock_.monotonic_seconds() + in_seconds(limits_.drain_time);
     char sink[4096];
     bool expired = false;
     for (std::size_t drained = 0; drained < limits_.drain_bytes && !expired;) {

@@ -113,7 +113,7 @@ int run_collector(const std::vector<std::string>& args, const StartupServices& s
 
   Collector& collector = *prepared.collector;
   // An empty archive gets no scan at start-up.
-  if (!options.flag("--no-auto") && !collector.archive_index_copy().empty()) {
+  if (!options.flag("--no-auto") && collector.has_archived_matches()) {
     collector.start(std::nullopt, SCAN_SECONDS, "", true, RunOrigin::startup);
   }
   prepared.server->serve_forever([&collector] { collector.stop(); });

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "archive/archived_file.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "platform/utf8_path.h"
 #include "replay_collector/replay_payload.h"
-#include "tickets/archived_file.h"
 
 namespace replay_collector {
 

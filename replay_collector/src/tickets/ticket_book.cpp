@@ -13,7 +13,7 @@ constexpr std::string_view ALREADY_CLAIMED = "이미 처리한 업로드 요청�
 
 // The last run's "match_ids" when it has any, else the archive's last IDs.
 std::vector<std::string> candidates(const std::optional<common::Json>& last_result,
-                                    const common::Json& entries) {
+                                    const ArchiveIndex& entries) {
   std::vector<std::string> ids;
   if (last_result && last_result->is_object()) {
     const auto found = last_result->find("match_ids");
@@ -24,12 +24,7 @@ std::vector<std::string> candidates(const std::optional<common::Json>& last_resu
       return ids;
     }
   }
-  const std::size_t skip = entries.size() > TICKET_MATCHES ? entries.size() - TICKET_MATCHES : 0;
-  std::size_t position = 0;
-  for (const auto& [id, entry] : entries.items()) {
-    if (position++ >= skip) ids.push_back(id);
-  }
-  return ids;
+  return entries.last_ids(TICKET_MATCHES);
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ const UploadTicket& TicketBook::open(std::string_view token, std::string_view fo
 }
 
 std::vector<std::string> ticket_matches(const std::optional<common::Json>& last_result,
-                                        const common::Json& entries) {
+                                        const ArchiveIndex& entries) {
   std::vector<std::string> ids;
   for (std::string& id : candidates(last_result, entries)) {
     if (ids.size() == TICKET_MATCHES) break;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_index.h"
 #include "common/json.h"
 
 namespace replay_collector {
@@ -42,8 +43,8 @@ class TicketBook {
 
 // The match IDs a new ticket offers: those of the last run's "match_ids" when
 // it has any, else the archive's last TICKET_MATCHES; only archived ones, at
-// most TICKET_MATCHES. `entries`: match ID -> archive entry, in index order.
+// most TICKET_MATCHES.
 std::vector<std::string> ticket_matches(const std::optional<common::Json>& last_result,
-                                        const common::Json& entries);
+                                        const ArchiveIndex& entries);
 
 }  // namespace replay_collector

@@ -226,7 +226,7 @@ TEST_F(CollectionRun, RecordsThatCannotBeWrittenEndTheRunWithAnError) {
 
 TEST_F(CollectionRun, FrameFailureMessageIsCutTo160CodePoints) {
   use_records_writer(
-      [](const auto&, const auto&, std::string_view) { throw common::IoError(repeat("가", 200)); });
+      [](const auto&, const auto&, const auto&) { throw common::IoError(repeat("가", 200)); });
   collector().start(Ids{"match.a"}, DISCOVERY_SECONDS, "보관자");
   ASSERT_TRUE(idle());
   EXPECT_EQ(logs(), std::vector<std::string>{"수집 기록 저장 실패 · " + repeat("가", 160) + KEPT});

@@ -198,6 +198,16 @@ TEST_F(CollectorArchiveTest, ADamagedCopyIsDownloadedAgainAndItsEntryKeepsItsPla
          test_support::write_bytes(archive_ / "collector_index.json", common::to_file_text(index));
          collector_ = make_collector();
        }},
+      // The same proof as the export's: a file outside the folder is no copy.
+      {"entry naming an intact copy outside the archive folder",
+       [this] {
+         fs::copy_file(raw_path("match.a"), dir_ / "outside.json");
+         fs::remove(raw_path("match.a"));
+         Json index = index_file();
+         index["matches"]["match.a"]["file"] = "../outside.json";
+         test_support::write_bytes(archive_ / "collector_index.json", common::to_file_text(index));
+         collector_ = make_collector();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -156,7 +156,7 @@ class RunTest : public ::testing::Test {
   Gate& new_gate() { return gates_.emplace_back(); }
 
   std::unique_ptr<Collector> make_collector(
-      collector_metadata::AtomicWriter records_writer = common::atomic_write) {
+      collector_metadata::AtomicWriter records_writer = common::atomic_write_parts) {
     CollectorOptions options;
     options.home = scratch.path() / "program";
     options.output = archive();

@@ -43,8 +43,8 @@ TEST(TicketBook, ExpiredTicketsAreForgottenAtTheNextIssue) {
 }
 
 TEST(TicketMatches, LastRunOrTheArchiveTail) {
-  common::Json entries = common::Json::object();
-  for (int n = 1; n <= 60; ++n) entries["match." + std::to_string(n)] = common::Json::object();
+  ArchiveIndex entries;
+  for (int n = 1; n <= 60; ++n) entries.set("match." + std::to_string(n), common::Json::object());
   const auto last = [](const common::Json& ids) {
     return std::optional<common::Json>(common::Json{{"match_ids", ids}});
   };

@@ -1,8 +1,9 @@
 #pragma once
 // The files an archive entry names, and the proof that its raw replay file is
-// still the one that was archived: the export and the match map read them
-// only through these.
+// still the one that was archived: archiving's duplicate test, the export and
+// the match map read them only through these.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,10 @@ void prove_unchanged(std::string_view raw, const common::Json& entry);
 // ValidationError (CHECK_PATH, RAW_MISSING, RAW_CHANGED, also for a file
 // larger than any archived response, which is not read) or IoError.
 std::string proven_raw_file(const std::filesystem::path& folder, const common::Json& entry);
+
+// The same bytes when the raw file is intact; absent where proven_raw_file
+// refuses. Fails with IoError when the file cannot be read.
+std::optional<std::string> intact_raw_file(const std::filesystem::path& folder,
+                                           const common::Json& entry);
 
 }  // namespace replay_collector
