@@ -7,7 +7,7 @@
 namespace replay_collector {
 namespace {
 
-using Kind = HeadOutcome::Kind;
+using HeadKind = HeadOutcome::Kind;
 
 HeadOutcome parse(const std::string& bytes) {
   FakeConnection connection(bytes);
@@ -25,54 +25,57 @@ TEST(RequestHead, RefusalsAndAcceptedLines) {
   struct Case {
     const char* name;
     std::string bytes;
-    Kind kind;
+    HeadKind kind;
     int status;  // for refusals
     const char* refused_method;
   };
   const std::string long_target(MAX_HEAD_LINE, 'a');
   const Case cases[] = {
-      {"plain GET", "GET /api/state HTTP/1.0\r\n\r\n", Kind::request, 0, ""},
-      {"POST with HTTP/1.1", "POST /x HTTP/1.1\r\nHost: h\r\n\r\n", Kind::request, 0, ""},
-      {"bare line ends", "GET / HTTP/1.0\nHost: h\n\n", Kind::request, 0, ""},
-      {"two-word GET", "GET /\r\n\r\n", Kind::request, 0, ""},
-      {"leading zeros in version", "GET / HTTP/001.01\r\n\r\n", Kind::request, 0, ""},
-      {"head cut off before the blank line", "GET / HTTP/1.0\r\nHost: h\r\n", Kind::request, 0, ""},
-      {"empty stream", "", Kind::closed, 0, ""},
-      {"blank request line", "\r\n", Kind::closed, 0, ""},
-      {"blanks only", "  \t \r\n", Kind::closed, 0, ""},
-      {"HEAD", "HEAD / HTTP/1.0\r\n\r\n", Kind::refused, 501, "HEAD"},
-      {"PUT", "PUT / HTTP/1.0\r\n\r\n", Kind::refused, 501, "PUT"},
-      {"OPTIONS", "OPTIONS * HTTP/1.1\r\n\r\n", Kind::refused, 501, "OPTIONS"},
-      {"lower-case get", "get / HTTP/1.0\r\n\r\n", Kind::refused, 501, "get"},
-      {"two-word POST", "POST /\r\n\r\n", Kind::refused, 400, ""},
-      {"one word", "GET\r\n\r\n", Kind::refused, 400, ""},
-      {"four words", "GET / x HTTP/1.0\r\n\r\n", Kind::refused, 400, ""},
-      {"not HTTP", "GET / FTP/1.0\r\n\r\n", Kind::refused, 400, ""},
-      {"version without dot", "GET / HTTP/1\r\n\r\n", Kind::refused, 400, ""},
-      {"version with two dots", "GET / HTTP/1.1.1\r\n\r\n", Kind::refused, 400, ""},
-      {"version with letters", "GET / HTTP/1.x\r\n\r\n", Kind::refused, 400, ""},
-      {"version with sign", "GET / HTTP/+1.0\r\n\r\n", Kind::refused, 400, ""},
-      {"lower-case protocol", "GET / http/1.0\r\n\r\n", Kind::refused, 400, ""},
-      {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", Kind::refused, 505, ""},
-      {"HTTP/10.0", "GET / HTTP/10.0\r\n\r\n", Kind::refused, 505, ""},
-      {"HTTP/02.0", "GET / HTTP/02.0\r\n\r\n", Kind::refused, 505, ""},
-      {"HTTP/1.99", "GET / HTTP/1.99\r\n\r\n", Kind::request, 0, ""},
-      {"version checked before the word count", "A B C HTTP/3.0\r\n\r\n", Kind::refused, 505, ""},
-      {"request line too long", "GET /" + long_target + " HTTP/1.0\r\n\r\n", Kind::refused, 414,
+      {"plain GET", "GET /api/state HTTP/1.0\r\n\r\n", HeadKind::request, 0, ""},
+      {"POST with HTTP/1.1", "POST /x HTTP/1.1\r\nHost: h\r\n\r\n", HeadKind::request, 0, ""},
+      {"bare line ends", "GET / HTTP/1.0\nHost: h\n\n", HeadKind::request, 0, ""},
+      {"two-word GET", "GET /\r\n\r\n", HeadKind::request, 0, ""},
+      {"leading zeros in version", "GET / HTTP/001.01\r\n\r\n", HeadKind::request, 0, ""},
+      {"head cut off before the blank line", "GET / HTTP/1.0\r\nHost: h\r\n", HeadKind::request, 0,
        ""},
-      {"header line too long", "GET / HTTP/1.0\r\nX: " + long_target + "\r\n\r\n", Kind::refused,
+      {"empty stream", "", HeadKind::closed, 0, ""},
+      {"blank request line", "\r\n", HeadKind::closed, 0, ""},
+      {"blanks only", "  \t \r\n", HeadKind::closed, 0, ""},
+      {"HEAD", "HEAD / HTTP/1.0\r\n\r\n", HeadKind::refused, 501, "HEAD"},
+      {"PUT", "PUT / HTTP/1.0\r\n\r\n", HeadKind::refused, 501, "PUT"},
+      {"OPTIONS", "OPTIONS * HTTP/1.1\r\n\r\n", HeadKind::refused, 501, "OPTIONS"},
+      {"lower-case get", "get / HTTP/1.0\r\n\r\n", HeadKind::refused, 501, "get"},
+      {"two-word POST", "POST /\r\n\r\n", HeadKind::refused, 400, ""},
+      {"one word", "GET\r\n\r\n", HeadKind::refused, 400, ""},
+      {"four words", "GET / x HTTP/1.0\r\n\r\n", HeadKind::refused, 400, ""},
+      {"not HTTP", "GET / FTP/1.0\r\n\r\n", HeadKind::refused, 400, ""},
+      {"version without dot", "GET / HTTP/1\r\n\r\n", HeadKind::refused, 400, ""},
+      {"version with two dots", "GET / HTTP/1.1.1\r\n\r\n", HeadKind::refused, 400, ""},
+      {"version with letters", "GET / HTTP/1.x\r\n\r\n", HeadKind::refused, 400, ""},
+      {"version with sign", "GET / HTTP/+1.0\r\n\r\n", HeadKind::refused, 400, ""},
+      {"lower-case protocol", "GET / http/1.0\r\n\r\n", HeadKind::refused, 400, ""},
+      {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", HeadKind::refused, 505, ""},
+      {"HTTP/10.0", "GET / HTTP/10.0\r\n\r\n", HeadKind::refused, 505, ""},
+      {"HTTP/02.0", "GET / HTTP/02.0\r\n\r\n", HeadKind::refused, 505, ""},
+      {"HTTP/1.99", "GET / HTTP/1.99\r\n\r\n", HeadKind::request, 0, ""},
+      {"version checked before the word count", "A B C HTTP/3.0\r\n\r\n", HeadKind::refused, 505,
+       ""},
+      {"request line too long", "GET /" + long_target + " HTTP/1.0\r\n\r\n", HeadKind::refused, 414,
+       ""},
+      {"header line too long", "GET / HTTP/1.0\r\nX: " + long_target + "\r\n\r\n",
+       HeadKind::refused, 431, "GET"},
+      {"100 header lines", "GET / HTTP/1.0\r\n" + header_lines(100) + "\r\n", HeadKind::request, 0,
+       ""},
+      {"101 header lines", "GET / HTTP/1.0\r\n" + header_lines(101) + "\r\n", HeadKind::refused,
        431, "GET"},
-      {"100 header lines", "GET / HTTP/1.0\r\n" + header_lines(100) + "\r\n", Kind::request, 0, ""},
-      {"101 header lines", "GET / HTTP/1.0\r\n" + header_lines(101) + "\r\n", Kind::refused, 431,
-       "GET"},
       {"too many headers on a HEAD", "HEAD / HTTP/1.0\r\n" + header_lines(101) + "\r\n",
-       Kind::refused, 431, "HEAD"},
+       HeadKind::refused, 431, "HEAD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HeadOutcome outcome = parse(c.bytes);
     EXPECT_EQ(outcome.kind, c.kind);
-    if (c.kind == Kind::refused) {
+    if (c.kind == HeadKind::refused) {
       EXPECT_EQ(outcome.status, c.status);
       EXPECT_EQ(outcome.method, c.refused_method);
     }
@@ -83,7 +86,7 @@ TEST(RequestHead, LineLimitCountsTheLineEnd) {
   const std::string prefix = "GET /";
   const std::string suffix = " HTTP/1.0\r\n";
   const std::string fits(MAX_HEAD_LINE - prefix.size() - suffix.size(), 'a');
-  EXPECT_EQ(parse(prefix + fits + suffix + "\r\n").kind, Kind::request);
+  EXPECT_EQ(parse(prefix + fits + suffix + "\r\n").kind, HeadKind::request);
   EXPECT_EQ(parse(prefix + fits + "a" + suffix + "\r\n").status, 414);
 }
 
@@ -99,7 +102,7 @@ TEST(RequestHead, HeadersAsAMailParserReadsThem) {
       "After: ignored\r\n"
       "\r\n"
       "{\"body\": 1}");
-  ASSERT_EQ(outcome.kind, Kind::request);
+  ASSERT_EQ(outcome.kind, HeadKind::request);
   const RequestHead& head = outcome.head;
   EXPECT_EQ(head.method, "POST");
   EXPECT_EQ(head.target, "/api//exit?x=1#frag");
@@ -139,7 +142,7 @@ TEST(RequestHead, PathOfTheTarget) {
 TEST(RequestHead, OnlyTheHeadIsRead) {
   FakeConnection connection("POST / HTTP/1.0\r\nContent-Length: 4\r\n\r\nbody", 1);
   RequestReader reader(connection);
-  ASSERT_EQ(read_request_head(reader).kind, Kind::request);
+  ASSERT_EQ(read_request_head(reader).kind, HeadKind::request);
   EXPECT_EQ(reader.read_exact(10), "body");
 }
 
