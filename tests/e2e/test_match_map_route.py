@@ -27,8 +27,7 @@ RAW_CHANGED = "원본 파일을 확인하지 못했습니다."
 RAW_MISSING = "보관 폴더에 이 경기의 원본 파일이 없습니다."
 
 
-@pytest.fixture
-def archived(collector, bridge):
+def archive_real_matches(collector, bridge):
     """The collector with the real match and its off-map variant archived
     through the fake Bridge; returns the archive index's entries."""
     bridge.serve(REAL_MATCH_ID, REAL_MATCH_FILE.read_bytes())
@@ -39,6 +38,11 @@ def archived(collector, bridge):
     assert state["last_result"]["new"] == 2, state["logs"]
     index = collector.folder / "리플레이_보관" / "collector_index.json"
     return json.loads(index.read_text(encoding="utf-8"))["matches"]
+
+
+@pytest.fixture
+def archived(collector, bridge):
+    return archive_real_matches(collector, bridge)
 
 
 def match_map(match_id, **kwargs):

@@ -7,18 +7,24 @@ import math
 import shutil
 from urllib.parse import quote
 
+import pytest
+
 import raw_http
 from fake_bridge import REAL_MATCH_FILE, REAL_MATCH_ID
 from landings_replays import LOCAL_OUTPUTS, read_csv_rows, run_tool
-from landings_replays import tool  # noqa: F401 (fixture)
 from replay_tracks import decoded_track, document_samples, place, replay_document, rounded
 from test_http_server import FIXED_HEADERS, assert_error
-from test_match_map_route import NOT_ARCHIVED, OFF_MAP_ID, RAW_CHANGED, RAW_MISSING, change_file
-from test_match_map_route import archived  # noqa: F401 (fixture)
+from test_match_map_route import (NOT_ARCHIVED, OFF_MAP_ID, RAW_CHANGED, RAW_MISSING, archive_real_matches,
+                                  change_file)
 from ui_browser import ARTIFACTS, run_scenario
 
 JSON_TYPE = "application/json; charset=utf-8"
 OFF_MAP = "리플레이를 재생할 수 없습니다: KraKotaa: 지도 밖 착지 좌표 (1064104, -119577)"
+
+
+@pytest.fixture
+def archived(collector, bridge):
+    return archive_real_matches(collector, bridge)
 
 
 def replay_tracks(match_id, **kwargs):
