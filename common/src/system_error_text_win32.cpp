@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/system_error_text.h"
+#include "common/wide_text_win32.h"
 #include "system_message_win32.h"
 
 namespace common {
@@ -17,13 +18,7 @@ std::string formatted_message(DWORD flags, const void* source, DWORD code) {
   while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
     wide.pop_back();
   }
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
+  return narrow(wide);
 }
 
 std::string system_error_text(int code) {

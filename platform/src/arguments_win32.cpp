@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "common/wide_text_win32.h"
 #include "platform/arguments.h"
-#include "wide_text_win32.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ std::vector<std::string> utf8_arguments(int, char**) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) throw std::runtime_error("the command line could not be read");
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(common::narrow(wide[i]));
   LocalFree(wide);
   return arguments;
 }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/secret.h"
+#include "common/wide_text_win32.h"
 #include "http_redirects.h"
 #include "platform/http_client.h"
 #include "url_reference.h"
-#include "wide_text_win32.h"
 #include "winhttp_failure_win32.h"
 
 namespace platform {
@@ -156,11 +156,11 @@ class WinHttpClient : public HttpClient {
     if (request.body.size() > (std::numeric_limits<DWORD>::max)()) {
       throw std::invalid_argument("request body too large");
     }
-    const UrlParts url = split_url(widen(request.url));
+    const UrlParts url = split_url(common::widen(request.url));
     Handle connection(WinHttpConnect(session_.h, url.host.c_str(), url.port, 0));
     if (!connection.h) fail_before_sending(GetLastError());
     Handle handle(WinHttpOpenRequest(
-        connection.h, widen(request.method).c_str(), url.target.c_str(), nullptr,
+        connection.h, common::widen(request.method).c_str(), url.target.c_str(), nullptr,
         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, url.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!handle.h) fail_before_sending(GetLastError());
     prepare(handle.h, request);
@@ -230,7 +230,7 @@ class WinHttpClient : public HttpClient {
       fail_after_sending(GetLastError());
     }
     reply.status = static_cast<int>(status);
-    const std::string location = narrow(header_value(handle, WINHTTP_QUERY_LOCATION));
+    const std::string location = common::narrow(header_value(handle, WINHTTP_QUERY_LOCATION));
     if (!location.empty()) reply.location = detail::resolve_reference(url, location);
     return reply;
   }

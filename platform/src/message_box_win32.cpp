@@ -1,13 +1,14 @@
 #include <windows.h>
 
+#include "common/wide_text_win32.h"
 #include "platform/message_box.h"
-#include "wide_text_win32.h"
 
 namespace platform {
 
 void show_warning(std::string_view caption, std::string_view text) {
   // 48: MB_OK | MB_ICONWARNING (the exclamation mark), no owner window.
-  MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(nullptr, common::widen(text).c_str(), common::widen(caption).c_str(),
+              MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace platform

@@ -2,15 +2,15 @@
 // shellapi.h needs the declarations of windows.h first.
 #include <shellapi.h>
 
+#include "common/wide_text_win32.h"
 #include "platform/open_url.h"
-#include "wide_text_win32.h"
 
 namespace platform {
 
 bool open_url(const std::string& url) {
   // Values above 32 mean the shell started the handler.
   const HINSTANCE result =
-      ShellExecuteW(nullptr, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      ShellExecuteW(nullptr, L"open", common::widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

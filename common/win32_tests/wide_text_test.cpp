@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/utf8.h"
-#include "wide_text_win32.h"
+#include "common/wide_text_win32.h"
 
-namespace platform {
+namespace common {
 namespace {
 
 TEST(WideText, Utf8AndUtf16RoundTripKoreanAndAstralCharacters) {
@@ -15,4 +15,4 @@ TEST(WideText, Utf8AndUtf16RoundTripKoreanAndAstralCharacters) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace common

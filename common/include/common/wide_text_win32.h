@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace common {
 
 inline std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -27,4 +27,4 @@ inline std::string narrow(std::wstring_view wide) {
   return utf8;
 }
 
-}  // namespace platform
+}  // namespace common
