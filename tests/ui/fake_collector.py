@@ -183,7 +183,8 @@ class FakeCollector:
             self.archive_match(f"match.seed-{i:03d}")
 
     def resolve(self, value):
-        return pathlib.Path(os.path.expanduser(value)).resolve()
+        # A relative folder is taken from the program folder, as the collector does.
+        return (self.home / os.path.expanduser(value)).resolve()
 
     def log(self, text):
         with self.lock:
