@@ -18,27 +18,29 @@ std::string_view text_field(const common::Json& record, const char* key) {
                            : std::string_view();
 }
 
-// The text written for a cell; null is an empty field.
-std::string cell_text(const common::Json& value) {
-  switch (value.type()) {
-    case common::Json::value_t::null:
-      return "";
-    case common::Json::value_t::string:
-      return value.get<std::string>();
-    default:
-      return common::to_compact(value);
-  }
+// A text that a spreadsheet would read as a formula.
+bool reads_as_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 }  // namespace
 
-common::Json csv_cell(const common::Json& value) {
-  if (!value.is_string()) return value;
-  const auto& text = value.get_ref<const std::string&>();
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
-    return "'" + text;
+void csv_cell(std::string& row, const common::Json& value) {
+  switch (value.type()) {
+    case common::Json::value_t::null:
+      return;
+    case common::Json::value_t::string: {
+      const std::string& text = value.get_ref<const std::string&>();
+      if (reads_as_formula(text)) {
+        common::append_csv_field(row, "'" + text);
+      } else {
+        common::append_csv_field(row, text);
+      }
+      return;
+    }
+    default:
+      common::append_csv_field(row, common::to_compact(value));
   }
-  return value;
 }
 
 HistoryKeys history_keys(const common::Json& record) {
@@ -63,18 +65,25 @@ std::string history_header() {
   return header;
 }
 
-std::string history_row(const common::Json& record) {
-  const auto& rank_after = member(record, "rank_after");
-  std::vector<std::string> row;
-  row.reserve(HISTORY_COLUMNS.size());
-  for (std::string_view column : HISTORY_COLUMNS) {
-    const std::string key(column);
-    const common::Json& value = column == "tier_after"      ? member(rank_after, "tier")
-                                : column == "subtier_after" ? member(rank_after, "subTier")
-                                                            : member(record, key);
-    row.push_back(cell_text(csv_cell(value)));
+HistoryCells history_cells(const common::Json& record) {
+  HistoryCells cells;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const HistorySource& source = HISTORY_SOURCES[i];
+    const common::Json& value = member(record, std::string(source.member));
+    cells[i] = source.part.empty() ? value : member(value, std::string(source.part));
   }
-  return common::csv_row(row);
+  return cells;
+}
+
+std::string history_row(const HistoryCells& cells) {
+  std::string row;
+  row.reserve(256);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i) row += ',';
+    csv_cell(row, cells[i]);
+  }
+  row += "\r\n";
+  return row;
 }
 
 std::string history_csv(const common::Json& records) {
@@ -85,7 +94,7 @@ std::string history_csv(const common::Json& records) {
     keys.push_back(history_keys(record));
   }
   std::string csv = history_header();
-  for (const std::size_t i : history_order(keys)) csv += history_row(*listed[i]);
+  for (const std::size_t i : history_order(keys)) csv += history_row(history_cells(*listed[i]));
   return csv;
 }
 

@@ -1,6 +1,7 @@
 #include "collector_metadata/rank_records.h"
 
 #include <set>
+#include <unordered_map>
 
 #include "collector_metadata/history_csv.h"
 #include "collector_metadata/value_rules.h"
@@ -9,6 +10,7 @@
 #include "common/json_write.h"
 #include "rank_record.h"
 #include "rank_status.h"
+#include "record_text_cells.h"
 #include "records_file.h"
 
 namespace collector_metadata {
@@ -27,10 +29,6 @@ bool is_written_as_is(std::string_view text) {
     if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
   }
   return true;
-}
-
-std::string_view text_view(const std::string& data, std::size_t size) {
-  return std::string_view(data).substr(0, size);
 }
 
 // The record that a collection leaves under its key: `existing` is the one
@@ -59,65 +57,63 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
       clock_(&clock),
       writer_(std::move(writer)) {
   common::MapReading reading;
-  reading.restart = [this] {
-    records_.clear();
-    positions_.clear();
+  reading.restart = [this] { records_.clear(); };
+  reading.take_text = [this](std::string key, const std::string& text) {
+    records_.put(Kept(std::move(key), text));
   };
-  reading.take = [this](std::string key, common::Json record) {
-    put(Kept(std::move(key), record));
-  };
+  reading.line_end = RECORDS_LINE_END;
   load_records(path_, reading);
 }
 
 RankRecords::Kept::Kept(std::string key, const common::Json& record)
-    : key_(std::move(key)), data_(record_text(record)) {
-  text_size_ = static_cast<std::uint32_t>(data_.size());
-  data_ += collector_metadata::history_row(record);
-  row_size_ = static_cast<std::uint32_t>(data_.size() - text_size_);
-  match_id_ = keep_field(record, "match_id");
-  nickname_ = keep_field(record, "nickname");
-  start_time_ = keep_field(record, "start_time");
+    : Kept(std::move(key), std::string_view(record_text(record)), history_cells(record)) {}
+
+RankRecords::Kept::Kept(std::string key, const std::string& text)
+    : Kept(std::move(key), std::string_view(text), [&text] {
+        // Read from the text where it can be; a cell holding an array or an
+        // object takes the tree.
+        auto cells = history_cells_of_text(text);
+        return cells ? std::move(*cells) : history_cells(common::parse_json(text));
+      }()) {}
+
+RankRecords::Kept::Kept(std::string key, std::string_view text, const HistoryCells& cells)
+    : key_size_(static_cast<std::uint32_t>(key.size())),
+      text_size_(static_cast<std::uint32_t>(text.size())) {
+  const std::string row = collector_metadata::history_row(cells);
+  row_size_ = static_cast<std::uint32_t>(row.size());
+  data_.reserve(key.size() + text.size() + row.size());
+  data_ += key;
+  data_ += text;
+  data_ += row;
+  match_id_ = keep_field(cells[history_column("match_id")], "match_id");
+  nickname_ = keep_field(cells[history_column("nickname")], "nickname");
+  start_time_ = keep_field(cells[history_column("start_time")], "start_time");
   data_.shrink_to_fit();
 }
 
-RankRecords::Kept::Field RankRecords::Kept::keep_field(const common::Json& record,
-                                                       const char* name) {
-  const auto& value = member(record, name);
+RankRecords::Kept::Field RankRecords::Kept::keep_field(const common::Json& value,
+                                                       std::string_view name) {
   if (!value.is_string()) return {};
-  const std::string& text = value.get_ref<const std::string&>();
-  if (is_written_as_is(text)) {
+  const std::string& wanted = value.get_ref<const std::string&>();
+  if (is_written_as_is(wanted)) {
     // The member's own line in the record's text: one indent deeper than
     // the record, where no line of a nested value starts.
     const std::string line = "\n      " + common::quote_json_string(name) + ": \"";
-    const auto at = text_view(data_, text_size_).find(line);
+    const auto at = text().find(line);
     if (at != std::string_view::npos) {
-      return {static_cast<std::uint32_t>(at + line.size()),
-              static_cast<std::uint32_t>(text.size())};
+      return {static_cast<std::uint32_t>(key_size_ + at + line.size()),
+              static_cast<std::uint32_t>(wanted.size())};
     }
   }
   const Field kept{static_cast<std::uint32_t>(data_.size()),
-                   static_cast<std::uint32_t>(text.size())};
-  data_ += text;
+                   static_cast<std::uint32_t>(wanted.size())};
+  data_ += wanted;
   return kept;
 }
 
 std::optional<std::string_view> RankRecords::Kept::field(Field where) const {
   if (where.at == ABSENT) return std::nullopt;
   return std::string_view(data_).substr(where.at, where.size);
-}
-
-void RankRecords::put(Kept kept) {
-  history_order_.reset();
-  if (const auto found = positions_.find(kept.key()); found != positions_.end()) {
-    // The lookup views the stored key, which the new record replaces.
-    const std::size_t position = found->second;
-    positions_.erase(found);
-    records_[position] = std::move(kept);
-    positions_.emplace(records_[position].key(), position);
-    return;
-  }
-  records_.push_back(std::move(kept));
-  positions_.emplace(records_.back().key(), records_.size() - 1);
 }
 
 fs::path RankRecords::history_path() const { return output_ / HISTORY_FILE; }
@@ -143,8 +139,8 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
     const common::Json* existing = nullptr;
     if (again != made_at.end()) {
       existing = &made[again->second].second;
-    } else if (const auto found = positions_.find(key); found != positions_.end()) {
-      stored = common::parse_json(records_[found->second].text());
+    } else if (const Kept* found = records_.find(key)) {
+      stored = common::parse_json(found->text());
       existing = &*stored;
     }
     common::Json record =
@@ -159,23 +155,24 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
   std::vector<Kept> kept;
   kept.reserve(made.size());
   for (auto& [key, record] : made) kept.emplace_back(std::move(key), record);
-  made_at.clear();
-  for (std::size_t i = 0; i < kept.size(); ++i) made_at.emplace(kept[i].key(), i);
+  std::unordered_map<std::string_view, std::size_t> kept_at;
+  for (std::size_t i = 0; i < kept.size(); ++i) kept_at.emplace(kept[i].key(), i);
 
   common::create_folder(output_);
   atomic(path_, [&](const common::PartSink& put) {
     common::MapFileText document(put, RECORDS_LINE_END, RECORDS_VERSION, "records");
-    for (const Kept& record : records_) {
-      const auto replaced = made_at.find(record.key());
+    for (const Kept& record : records_.items()) {
+      const auto replaced = kept_at.find(record.key());
       document.member(record.key(),
-                      replaced == made_at.end() ? record.text() : kept[replaced->second].text());
+                      replaced == kept_at.end() ? record.text() : kept[replaced->second].text());
     }
     for (const Kept& record : kept) {
-      if (!positions_.count(record.key())) document.member(record.key(), record.text());
+      if (!records_.find(record.key())) document.member(record.key(), record.text());
     }
     document.finish();
   });
-  for (Kept& record : kept) put(std::move(record));
+  for (Kept& record : kept) records_.put(std::move(record));
+  history_order_.reset();
   write_history();
   return ids.size();
 }
@@ -184,7 +181,7 @@ const std::vector<std::size_t>& RankRecords::history_order() const {
   if (!history_order_) {
     std::vector<HistoryKeys> keys;
     keys.reserve(records_.size());
-    for (const Kept& record : records_) {
+    for (const Kept& record : records_.items()) {
       keys.push_back({record.start_time().value_or(""), record.nickname().value_or("")});
     }
     history_order_ = collector_metadata::history_order(keys);
@@ -201,7 +198,7 @@ void RankRecords::write_history() const {
 
 common::Json RankRecords::for_match(std::string_view match_id) const {
   common::Json found = common::Json::array();
-  for (const Kept& record : records_) {
+  for (const Kept& record : records_.items()) {
     if (record.match_id() == match_id) found.push_back(common::parse_json(record.text()));
   }
   return found;
@@ -209,7 +206,9 @@ common::Json RankRecords::for_match(std::string_view match_id) const {
 
 common::Json RankRecords::records() const {
   common::Json records = common::Json::object();
-  for (const Kept& record : records_) records[record.key()] = common::parse_json(record.text());
+  for (const Kept& record : records_.items()) {
+    records[std::string(record.key())] = common::parse_json(record.text());
+  }
   return records;
 }
 
@@ -224,7 +223,7 @@ common::Json RankRecords::collector_records() const {
 
 common::Json RankRecords::known_accounts() const {
   std::set<std::string_view> nicknames;
-  for (const Kept& record : records_) {
+  for (const Kept& record : records_.items()) {
     if (const auto nickname = record.nickname()) nicknames.insert(*nickname);
   }
   common::Json listed = common::Json::array();

@@ -15,22 +15,16 @@ const std::string HEADER =
 
 TEST(CsvCell, GuardsFormulaStarts) {
   const std::pair<std::string, std::string> cases[] = {
-      {R"("=1+2")", R"("'=1+2")"},
-      {R"("+82")", R"("'+82")"},
-      {R"("-x")", R"("'-x")"},
-      {R"("@cmd")", R"("'@cmd")"},
-      {R"("\tx")", R"("'\tx")"},
-      {R"("\rx")", R"("'\rx")"},
-      {R"("a=b")", R"("a=b")"},
-      {R"("'x")", R"("'x")"},
-      {R"(" =x")", R"(" =x")"},
-      {R"("")", R"("")"},
-      {"-25", "-25"},
-      {"1500", "1500"},
-      {"null", "null"},
+      {R"("=1+2")", "'=1+2"}, {R"("+82")", "'+82"}, {R"("-x")", "'-x"},
+      {R"("@cmd")", "'@cmd"}, {R"("\tx")", "'\tx"}, {R"("\rx")", "\"'\rx\""},
+      {R"("a=b")", "a=b"},    {R"("'x")", "'x"},    {R"(" =x")", " =x"},
+      {R"("")", ""},          {"-25", "-25"},       {"1500", "1500"},
+      {"null", ""},
   };
   for (const auto& [input, expected] : cases) {
-    EXPECT_EQ(common::to_compact(csv_cell(json(input))), expected) << input;
+    std::string field;
+    csv_cell(field, json(input));
+    EXPECT_EQ(field, expected) << input;
   }
 }
 

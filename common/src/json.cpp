@@ -1,6 +1,10 @@
 #include "common/json.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "common/errors.h"
 
@@ -100,5 +104,23 @@ Json make_big_integer(std::string_view digits) {
 }
 
 bool is_number(const Json& value) { return value.is_number() || is_big_integer(value); }
+
+Json json_number(std::string_view literal, const NumberShape& shape) {
+  const char* begin = literal.data();
+  const char* end = begin + literal.size();
+  if (shape.integer()) {
+    if (shape.negative) {
+      std::int64_t value = 0;
+      if (std::from_chars(begin, end, value).ec == std::errc()) return value;
+    } else {
+      std::uint64_t value = 0;
+      if (std::from_chars(begin, end, value).ec == std::errc()) return value;
+    }
+    return make_big_integer(literal);
+  }
+  // strtod, as the tree parser reads it (out of range: ±inf or 0).
+  const std::string text(literal);
+  return std::strtod(text.c_str(), nullptr);
+}
 
 }  // namespace common

@@ -1,7 +1,5 @@
 #include "common/json_map_file.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -20,30 +18,10 @@ constexpr std::size_t READ_PIECE = 1 << 20;
 constexpr std::string_view NOT_JSON = "JSON 문서가 올바르지 않습니다.";
 constexpr std::string_view NOT_UTF8 = "UTF-8 문서가 아닙니다.";
 
-// The value parse_json gives a number literal: a whole number in 64 bits as
-// such, a larger one as its exact text, any other as a double.
-Json number_value(std::string_view literal, const NumberShape& shape) {
-  const char* begin = literal.data();
-  const char* end = begin + literal.size();
-  if (shape.integer()) {
-    if (shape.negative) {
-      std::int64_t value = 0;
-      if (std::from_chars(begin, end, value).ec == std::errc()) return value;
-    } else {
-      std::uint64_t value = 0;
-      if (std::from_chars(begin, end, value).ec == std::errc()) return value;
-    }
-    return make_big_integer(literal);
-  }
-  // strtod, as the tree parser reads it (out of range: ±inf or 0).
-  const std::string text(literal);
-  return std::strtod(text.c_str(), nullptr);
-}
-
 // A number literal as the file writer writes the value parse_json gives it.
 void append_number(std::string& out, std::string_view literal, const NumberShape& shape) {
   if (!shape.integer()) {
-    append_double(out, number_value(literal, shape).get<double>());
+    append_double(out, json_number(literal, shape).get<double>());
   } else if (literal == "-0") {
     out += '0';
   } else {
@@ -95,7 +73,7 @@ class MapEvents {
       append_number(text_, literal, shape);
       return text_done();
     }
-    return scalar(number_value(literal, shape));
+    return scalar(json_number(literal, shape));
   }
   bool boolean(bool value) {
     if (writing()) {
@@ -159,6 +137,9 @@ class MapEvents {
       return true;
     }
     Json container = array ? Json::array() : Json::object();
+    // Room for a record's members: an ordered object copies its members
+    // each time it grows.
+    if (!array) container.get_ref<Json::object_t&>().reserve(16);
     if (outer == 2 && in_map_) {
       value_ = std::move(container);
       stack_.push_back(&value_);

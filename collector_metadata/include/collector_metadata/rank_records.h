@@ -9,18 +9,18 @@
 // large store costs about its files' size in memory.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "collector_metadata/history_csv.h"
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/json.h"
+#include "common/keyed_list.h"
 
 namespace collector_metadata {
 
@@ -81,11 +81,14 @@ class RankRecords {
   // record's text where they stand there unescaped).
   class Kept {
    public:
+    // A record this store makes.
     Kept(std::string key, const common::Json& record);
-    const std::string& key() const { return key_; }
-    std::string_view text() const { return std::string_view(data_).substr(0, text_size_); }
+    // A record as the records file holds it, in the file's text.
+    Kept(std::string key, const std::string& text);
+    std::string_view key() const { return std::string_view(data_).substr(0, key_size_); }
+    std::string_view text() const { return std::string_view(data_).substr(key_size_, text_size_); }
     std::string_view history_row() const {
-      return std::string_view(data_).substr(text_size_, row_size_);
+      return std::string_view(data_).substr(key_size_ + text_size_, row_size_);
     }
     // Absent where the record holds no text there.
     std::optional<std::string_view> match_id() const { return field(match_id_); }
@@ -98,18 +101,18 @@ class RankRecords {
       std::uint32_t size = 0;
     };
     static constexpr std::uint32_t ABSENT = 0xFFFFFFFF;
-    Field keep_field(const common::Json& record, const char* name);
+    Kept(std::string key, std::string_view text, const HistoryCells& cells);
+    Field keep_field(const common::Json& value, std::string_view name);
     std::optional<std::string_view> field(Field where) const;
 
-    std::string key_;
-    std::string data_;
+    std::string data_;  // the key, the text, the row, then any field copied
+    std::uint32_t key_size_ = 0;
     std::uint32_t text_size_ = 0;
     std::uint32_t row_size_ = 0;
     Field match_id_;
     Field nickname_;
     Field start_time_;
   };
-  void put(Kept kept);
   // The positions of records_ in history order, made after each change.
   const std::vector<std::size_t>& history_order() const;
   void write_history() const;
@@ -118,8 +121,7 @@ class RankRecords {
   std::filesystem::path path_;
   common::Clock* clock_;
   AtomicWriter writer_;
-  std::deque<Kept> records_;  // a deque: the keys below view its record keys
-  std::unordered_map<std::string_view, std::size_t> positions_;
+  common::KeyedList<Kept> records_;
   mutable std::optional<std::vector<std::size_t>> history_order_;
 };
 

@@ -9,6 +9,7 @@
 namespace common {
 
 std::string csv_field(std::string_view text);
+void append_csv_field(std::string& out, std::string_view text);
 
 // One row with its CR LF.
 std::string csv_row(const std::vector<std::string>& fields);

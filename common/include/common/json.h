@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_shape.h"
+
 namespace common {
 
 using Json = nlohmann::ordered_json;
@@ -30,6 +32,10 @@ Json parse_json(std::string_view text);
 bool is_big_integer(const Json& value);
 std::string big_integer_text(const Json& value);
 Json make_big_integer(std::string_view digits);
+
+// The value parse_json gives a number literal of this shape: a whole number
+// in 64 bits as such, a larger one as its exact text, any other as a double.
+Json json_number(std::string_view literal, const NumberShape& shape);
 
 // Any JSON number, big integers included.
 bool is_number(const Json& value);

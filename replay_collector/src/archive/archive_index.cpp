@@ -23,8 +23,6 @@ constexpr int ENTRY_DEPTH = 2;
 std::string entry_text(const common::Json& entry) {
   std::string text;
   common::append_file_text(text, entry, common::LineEnd::crlf, ENTRY_DEPTH);
-  // Kept for long: no room left over from growing it.
-  text.shrink_to_fit();
   return text;
 }
 
@@ -49,8 +47,8 @@ ArchiveIndex ArchiveIndex::load(const fs::path& folder) {
 
   common::MapReading reading;
   reading.restart = [&index] { index = ArchiveIndex(); };
-  reading.take_text = [&index](std::string match_id, std::string text) {
-    index.put(match_id, std::move(text));
+  reading.take_text = [&index](std::string match_id, const std::string& text) {
+    index.put(match_id, text);
   };
   switch (common::read_map_file(file, "matches", reading)) {
     case common::MapMember::found:
@@ -63,31 +61,34 @@ ArchiveIndex ArchiveIndex::load(const fs::path& folder) {
 }
 
 std::optional<common::Json> ArchiveIndex::entry(std::string_view match_id) const {
-  const auto found = positions_.find(match_id);
-  if (found == positions_.end()) return std::nullopt;
-  return common::parse_json(entries_[found->second].text);
+  const Kept* found = entries_.find(match_id);
+  if (!found) return std::nullopt;
+  return common::parse_json(found->text());
 }
 
 std::vector<std::string> ArchiveIndex::last_ids(std::size_t count) const {
   std::vector<std::string> ids;
   for (std::size_t i = entries_.size() > count ? entries_.size() - count : 0; i < entries_.size();
        ++i) {
-    ids.push_back(entries_[i].match_id);
+    ids.emplace_back(entries_[i].key());
   }
   return ids;
 }
 
 common::Json ArchiveIndex::newest(std::size_t count) const {
   common::Json entries = common::Json::array();
-  for (auto it = entries_.rbegin(); it != entries_.rend() && entries.size() < count; ++it) {
-    entries.push_back(common::parse_json(it->text));
+  const auto& kept = entries_.items();
+  for (auto it = kept.rbegin(); it != kept.rend() && entries.size() < count; ++it) {
+    entries.push_back(common::parse_json(it->text()));
   }
   return entries;
 }
 
 common::Json ArchiveIndex::to_json() const {
   common::Json matches = common::Json::object();
-  for (const Kept& kept : entries_) matches[kept.match_id] = common::parse_json(kept.text);
+  for (const Kept& kept : entries_.items()) {
+    matches[std::string(kept.key())] = common::parse_json(kept.text());
+  }
   return matches;
 }
 
@@ -95,32 +96,35 @@ void ArchiveIndex::set(const std::string& match_id, const common::Json& entry) {
   put(match_id, entry_text(entry));
 }
 
-void ArchiveIndex::put(const std::string& match_id, std::string text) {
-  if (const auto found = positions_.find(match_id); found != positions_.end()) {
-    entries_[found->second].text = std::move(text);
-    return;
-  }
-  entries_.push_back({match_id, std::move(text)});
-  positions_.emplace(entries_.back().match_id, entries_.size() - 1);
+ArchiveIndex::Kept::Kept(std::string_view match_id, std::string_view text)
+    : id_size_(static_cast<std::uint32_t>(match_id.size())) {
+  // One block of the exact size: kept for long.
+  data_.reserve(match_id.size() + text.size());
+  data_ += match_id;
+  data_ += text;
+}
+
+void ArchiveIndex::put(std::string_view match_id, std::string_view text) {
+  entries_.put(Kept(match_id, text));
 }
 
 void ArchiveIndex::commit(const fs::path& folder, const std::string& match_id,
                           const common::Json& entry) {
-  std::string text = entry_text(entry);
+  const std::string text = entry_text(entry);
   const fs::path path = folder / platform::path_from_utf8(INDEX_FILE);
   fs::path temp = path;
   temp += ".tmp";
   common::atomic_write_parts(path, temp, [&](const common::PartSink& sink) {
     common::MapFileText document(sink, common::LineEnd::crlf, INDEX_VERSION, "matches");
-    const auto replaced = positions_.find(match_id);
+    const auto replaced = entries_.position(match_id);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const bool here = replaced != positions_.end() && replaced->second == i;
-      document.member(entries_[i].match_id, here ? text : entries_[i].text);
+      document.member(entries_[i].key(),
+                      replaced == i ? std::string_view(text) : entries_[i].text());
     }
-    if (replaced == positions_.end()) document.member(match_id, text);
+    if (!replaced) document.member(match_id, text);
     document.finish();
   });
-  put(match_id, std::move(text));
+  put(match_id, text);
 }
 
 }  // namespace replay_collector

@@ -6,15 +6,15 @@
 // writing the whole index anew, and a large archive costs about its file's
 // size in memory.
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/json.h"
+#include "common/keyed_list.h"
 
 namespace replay_collector {
 
@@ -40,7 +40,7 @@ class ArchiveIndex {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  bool contains(std::string_view match_id) const { return positions_.count(match_id) != 0; }
+  bool contains(std::string_view match_id) const { return entries_.find(match_id) != nullptr; }
   // A copy of the match's entry, as stored (any JSON value); absent when the
   // index has none.
   std::optional<common::Json> entry(std::string_view match_id) const;
@@ -61,15 +61,22 @@ class ArchiveIndex {
               const common::Json& entry);
 
  private:
-  struct Kept {
-    std::string match_id;
-    std::string text;  // the entry's text in the index file (indented, CR LF)
+  // A match ID and its entry's text in the index file (indented, CR LF), in
+  // one block.
+  class Kept {
+   public:
+    Kept(std::string_view match_id, std::string_view text);
+    std::string_view key() const { return std::string_view(data_).substr(0, id_size_); }
+    std::string_view text() const { return std::string_view(data_).substr(id_size_); }
+
+   private:
+    std::string data_;
+    std::uint32_t id_size_;
   };
 
-  void put(const std::string& match_id, std::string text);
+  void put(std::string_view match_id, std::string_view text);
 
-  std::deque<Kept> entries_;  // a deque: the keys below view its match IDs
-  std::unordered_map<std::string_view, std::size_t> positions_;
+  common::KeyedList<Kept> entries_;
 };
 
 }  // namespace replay_collector

@@ -6,6 +6,7 @@
 #include "archive/archive_index.h"
 #include "collector_uploader/upload_sender.h"
 #include "common/version.h"
+#include "platform/free_memory.h"
 #include "platform/utf8_path.h"
 #include "runs/download.h"
 
@@ -33,6 +34,7 @@ Collector::Collector(CollectorOptions options, common::Clock& clock)
       output_(absolute_folder(options.output)),
       rank_records_(output_, clock_, records_writer_) {
   entries_ = ArchiveIndex::load(output_);
+  platform::return_free_memory();
 }
 
 void Collector::log(const std::string& message) {

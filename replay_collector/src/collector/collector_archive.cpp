@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/json_write.h"
 #include "platform/crypto.h"
+#include "platform/free_memory.h"
 #include "platform/utf8_path.h"
 #include "replay_collector/replay_payload.h"
 #include "runs/match_links.h"
@@ -118,6 +119,7 @@ void Collector::change_output(const common::Json& value) {
   snapshot_lists_.reset();
   entries_ = std::move(index);
   rank_records_ = std::move(records);
+  platform::return_free_memory();
   log_locked(std::string(FOLDER_CHANGED));
 }
 
