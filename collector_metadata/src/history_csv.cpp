@@ -47,13 +47,17 @@ HistoryKeys history_keys(const common::Json& record) {
   return {text_field(record, "start_time"), text_field(record, "nickname")};
 }
 
+bool history_before(const HistoryKeys& a, const HistoryKeys& b) {
+  // UTF-8 byte order equals code point order.
+  if (a.start_time != b.start_time) return a.start_time > b.start_time;
+  return a.nickname > b.nickname;
+}
+
 std::vector<std::size_t> history_order(const std::vector<HistoryKeys>& keys) {
   std::vector<std::size_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  // UTF-8 byte order equals code point order.
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-    if (keys[a].start_time != keys[b].start_time) return keys[a].start_time > keys[b].start_time;
-    return keys[a].nickname > keys[b].nickname;
+    return history_before(keys[a], keys[b]);
   });
   return order;
 }

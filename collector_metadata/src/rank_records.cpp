@@ -1,5 +1,6 @@
 #include "collector_metadata/rank_records.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -171,22 +172,43 @@ std::size_t RankRecords::add(const std::optional<common::Json>& identity,
     }
     document.finish();
   });
-  for (Kept& record : kept) records_.put(std::move(record));
-  history_order_.reset();
+  for (Kept& record : kept) put(std::move(record));
   write_history();
   return ids.size();
+}
+
+HistoryKeys RankRecords::history_keys(std::size_t position) const {
+  const Kept& record = records_[position];
+  return {record.start_time().value_or(""), record.nickname().value_or("")};
 }
 
 const std::vector<std::size_t>& RankRecords::history_order() const {
   if (!history_order_) {
     std::vector<HistoryKeys> keys;
     keys.reserve(records_.size());
-    for (const Kept& record : records_.items()) {
-      keys.push_back({record.start_time().value_or(""), record.nickname().value_or("")});
-    }
+    for (std::size_t i = 0; i < records_.size(); ++i) keys.push_back(history_keys(i));
     history_order_ = collector_metadata::history_order(keys);
   }
   return *history_order_;
+}
+
+void RankRecords::put(Kept record) {
+  const std::optional<std::size_t> stored = records_.position(record.key());
+  records_.put(std::move(record));
+  if (!history_order_) return;
+  std::vector<std::size_t>& order = *history_order_;
+  const std::size_t position = stored ? *stored : records_.size() - 1;
+  if (stored) order.erase(std::find(order.begin(), order.end(), position));
+  // A sorted insert in place of a new sort: after the records it does not
+  // come before, equal keys in stored order.
+  const HistoryKeys keys = history_keys(position);
+  const auto place =
+      std::lower_bound(order.begin(), order.end(), position, [&](std::size_t a, std::size_t b) {
+        const HistoryKeys other = history_keys(a);
+        if (history_before(other, keys)) return true;
+        return !history_before(keys, other) && a < b;
+      });
+  order.insert(place, position);
 }
 
 void RankRecords::write_history() const {

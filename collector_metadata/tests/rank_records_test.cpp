@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <set>
 
 #include "collector_metadata/history_csv.h"
@@ -304,6 +305,35 @@ TEST(RankRecords, HistoryOrderIsDescendingAndStable) {
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"m.early", "m.late", "m.tie", "m.tie", "m.none2",
                                             "m.none1"}));
+}
+
+// The order is kept up as records are put, not sorted anew: it must stay the
+// whole-tree writer's through new records, ties and records collected again
+// with another start time.
+TEST(RankRecords, HistoryOrderHoldsAcrossManyAdds) {
+  Store s;
+  RankRecords store = s.open();
+  std::mt19937 random(7);
+  const auto pick = [&random](int count) {
+    return static_cast<int>(random() % static_cast<unsigned>(count));
+  };
+  const std::string starts[] = {"2024-05-01T00:00:00Z", "2024-05-02T00:00:00Z",
+                                "2024-05-02T00:00:00Z", "2024-04-30T23:00:00Z"};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> ids;
+    common::Json snapshots = common::Json::object();
+    for (int n = pick(3) + 1; n > 0; --n) {
+      const std::string id = "m." + std::to_string(pick(25));
+      ids.push_back(id);
+      // A match without rank data sorts last; one with it takes one of few
+      // start times, so that ties are many.
+      if (pick(4)) snapshots[id] = snapshot_with(R"("startTime": ")" + starts[pick(4)] + "\"");
+    }
+    const std::string nickname = std::string(1, static_cast<char>('a' + pick(3)));
+    store.add(manual(nickname), ids, snapshots);
+    ASSERT_EQ(s.history_file(), history_csv(store.records())) << "round " << round;
+  }
+  EXPECT_EQ(s.open().collector_records(), store.collector_records());
 }
 
 TEST(RankRecords, SnapshotCarriesTheFirst200InHistoryOrder) {

@@ -40,6 +40,8 @@ class NewFile {
   std::filesystem::path temp_;
   std::intptr_t handle_;  // the system's descriptor or handle of the open file
   bool open_ = true;
+  std::uint64_t written_ = 0;         // bytes written so far
+  std::uint64_t writeback_from_ = 0;  // where the disk's writing was last asked to start
 };
 
 // Renames `temp` over `target` and makes the rename durable. Fails with

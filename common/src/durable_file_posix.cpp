@@ -14,6 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A large file's writeback starts every so many bytes written, so that the
+// disk works while the rest is still being written and finish() waits for
+// the last part only.
+constexpr std::uint64_t WRITEBACK_STEP = 8 << 20;
+
 bool write_all(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
@@ -56,7 +61,17 @@ void NewFile::fail() {
 }
 
 void NewFile::write(std::string_view part) {
-  if (!write_all(static_cast<int>(handle_), part)) fail();
+  const int fd = static_cast<int>(handle_);
+  if (!write_all(fd, part)) fail();
+  written_ += part.size();
+#if defined(__linux__)
+  if (written_ - writeback_from_ >= WRITEBACK_STEP) {
+    // A hint: where it fails, finish()'s fsync writes all the same.
+    ::sync_file_range(fd, static_cast<off_t>(writeback_from_),
+                      static_cast<off_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_;
+  }
+#endif
 }
 
 void NewFile::finish() {

@@ -64,8 +64,12 @@ struct HistoryKeys {
 // Views into `record`.
 HistoryKeys history_keys(const common::Json& record);
 
-// The positions of records with these keys, sorted descending by (start time,
-// nickname) on code points; equal pairs keep their stored order.
+// Whether a record with keys `a` comes before one with keys `b`: descending
+// by (start time, nickname), compared on code points.
+bool history_before(const HistoryKeys& a, const HistoryKeys& b);
+
+// The positions of records with these keys, sorted by history_before; equal
+// pairs keep their stored order.
 std::vector<std::size_t> history_order(const std::vector<HistoryKeys>& keys);
 
 // The byte-order mark and the header row.

@@ -113,8 +113,13 @@ class RankRecords {
     Field nickname_;
     Field start_time_;
   };
-  // The positions of records_ in history order, made after each change.
+  // The positions of records_ in history order: sorted at first use, then
+  // kept in order as records are put.
   const std::vector<std::size_t>& history_order() const;
+  HistoryKeys history_keys(std::size_t position) const;
+  // Puts a record made by add(), and moves it to its place in the history
+  // order if that is made.
+  void put(Kept record);
   void write_history() const;
 
   std::filesystem::path output_;
