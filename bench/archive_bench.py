@@ -31,17 +31,23 @@ import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+sys.path.insert(0, str(HERE.parent / "tests" / "e2e" / "wine"))
 sys.path.insert(0, str(HERE))
 
 import fake_bridge  # noqa: E402
 import raw_http  # noqa: E402
+from wine import Wine, windows_path  # noqa: E402
 from state_bench import DEFAULT_COLLECTOR, build_archive, cpu_seconds  # noqa: E402
+
+DEFAULT_WINDOWS_BUILD = HERE.parent / "build" / "windows"
 
 # A big archive's commit may hold the collector for seconds on a loaded
 # machine: the replies are waited for as long as that takes.
 raw_http.exchange = functools.partial(raw_http.exchange, timeout=600.0)
 NAMESPACE_FLAG = "ARCHIVE_BENCH_NAMESPACE"
 FILES = ("collector_index.json", "collector_records.json")
+# What a match with a typed nickname rewrites whole.
+REWRITTEN = FILES + ("collector_history.csv",)
 NICKNAME = "벤치_수집자"
 PEER = ("import json, sys, time\n"
         "start = time.perf_counter()\n"
@@ -69,6 +75,18 @@ def state(limit=600.0):
             time.sleep(0.005)
 
 
+def port_closed(limit=60.0):
+    """Waits until nothing answers: the next start must find the port free."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            raw_http.get("/api/state")
+        except OSError:
+            return
+        time.sleep(0.05)
+    raise SystemExit("the port stayed taken")
+
+
 def wait_for_end(limit=120.0):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
@@ -86,6 +104,67 @@ def python_load_seconds(archive):
     result = subprocess.run([sys.executable, "-c", PEER, *files], capture_output=True, text=True,
                             check=True)
     return float(result.stdout)
+
+
+def disk_seconds(archive, repeats=3):
+    """The disk's own time to replace the files a match rewrites.
+
+    Each file of the archive that a commit rewrites whole is written anew
+    beside itself, flushed, renamed over a copy and the folder flushed, as the
+    collector's atomic write does: the floor under a big archive's commits.
+    """
+    times = []
+    for _ in range(repeats):
+        took = 0.0
+        for name in REWRITTEN:
+            source = archive / name
+            if not source.exists():
+                continue
+            data = source.read_bytes()
+            temp, target = archive / (name + ".floor.tmp"), archive / (name + ".floor")
+            begun = time.perf_counter()
+            with open(temp, "wb") as f:
+                f.write(data)
+                f.flush()
+                os.fsync(f.fileno())
+            os.replace(temp, target)
+            folder = os.open(archive, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                os.fsync(folder)
+            finally:
+                os.close(folder)
+            took += time.perf_counter() - begun
+            target.unlink()
+        times.append(took)
+    return sorted(times)[len(times) // 2]
+
+
+def windows_startup(windows_build, archive, repeats=3):
+    """The Windows build's start-up to its first answer under Wine, on
+    `archive` (the best of a few, Wine's own start included)."""
+    wine = Wine(windows_build / "wine")
+    wine.start()
+    try:
+        executable = windows_build / "replay_collector" / "replay_collector.exe"
+        program = archive.parent / "windows_program"
+        program.mkdir(exist_ok=True)
+        times = []
+        for _ in range(repeats):
+            started = time.monotonic()
+            process = subprocess.Popen(
+                [wine.wine64, str(executable), "--no-open", "--no-auto", "--output",
+                 windows_path(archive)], cwd=program, stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                state()
+                times.append(time.monotonic() - started)
+            finally:
+                process.kill()
+                process.wait()
+            port_closed()
+        return min(times)
+    finally:
+        wine.stop()
 
 
 def measure(collector, archive, bridge, first_match, matches):
@@ -125,7 +204,7 @@ def measure(collector, archive, bridge, first_match, matches):
     return {
         "file_bytes": file_bytes, "peer": peer, "startup": startup, "rss_start": rss_start,
         "rss_end": rss_end, "wall": sum(walls) / len(walls), "cpu": sum(cpus) / len(cpus),
-        "stored": stored,
+        "stored": stored, "disk": disk_seconds(archive),
     }
 
 
@@ -134,6 +213,8 @@ def main():
     parser.add_argument("--collector", type=pathlib.Path, default=DEFAULT_COLLECTOR)
     parser.add_argument("--size", type=int, default=20000)
     parser.add_argument("--matches", type=int, default=20)
+    parser.add_argument("--windows-build", type=pathlib.Path, default=DEFAULT_WINDOWS_BUILD,
+                        help="also time the Windows build's start-up under Wine, where built there")
     args = parser.parse_args()
     if os.environ.get(NAMESPACE_FLAG) != "1":
         if os.geteuid() != 0:
@@ -142,6 +223,7 @@ def main():
                               sys.executable, *sys.argv])
     subprocess.run(["mount", "--make-rprivate", "/"], check=True)
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    windows = (args.windows_build / "replay_collector" / "replay_collector.exe").is_file()
     print("load average before: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
     with tempfile.TemporaryDirectory(prefix="archive_bench_") as work:
         work = pathlib.Path(work)
@@ -157,6 +239,9 @@ def main():
                 else:
                     archive.mkdir(parents=True)
                 results[name] = measure(args.collector.resolve(), archive, bridge, size, args.matches)
+                if windows:
+                    results[name]["windows_startup"] = windows_startup(args.windows_build.resolve(),
+                                                                       archive)
         finally:
             bridge.close()
     print("load average after: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
@@ -166,10 +251,18 @@ def main():
     print("|---|---|---|---|")
     print("| wall time per archived match | %.0f ms | %.0f ms | x%.2f |" %
           (empty["wall"] * 1000, big["wall"] * 1000, big["wall"] / empty["wall"]))
+    print("| the disk's own time to replace the files a match rewrites | %.0f ms | %.0f ms | |" %
+          (empty["disk"] * 1000, big["disk"] * 1000))
+    print("| wall time per archived match beyond the disk's | %.0f ms | %.0f ms | x%.2f |" %
+          ((empty["wall"] - empty["disk"]) * 1000, (big["wall"] - big["disk"]) * 1000,
+           (big["wall"] - big["disk"]) / (empty["wall"] - empty["disk"])))
     print("| collector CPU per archived match | %.0f ms | %.0f ms | x%.2f |" %
           (empty["cpu"] * 1000, big["cpu"] * 1000, big["cpu"] / empty["cpu"]))
     print("| start-up to the first answer | %.3f s | %.3f s | Python's json.load of the two files: %.3f s (x%.2f) |" %
           (empty["startup"], big["startup"], big["peer"], big["startup"] / big["peer"]))
+    if windows:
+        print("| start-up to the first answer, the Windows build under Wine | %.3f s | %.3f s | x%.2f json.load |" %
+              (empty["windows_startup"], big["windows_startup"], big["windows_startup"] / big["peer"]))
     print("| resident memory after start | %.1f MB | %.1f MB | %.2fx the two files' %.1f MB |" %
           (empty["rss_start"] / mb, big["rss_start"] / mb, big["rss_start"] / big["file_bytes"],
            big["file_bytes"] / mb))

@@ -1,7 +1,6 @@
 #include "collector_metadata/rank_records.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 
 #include "collector_metadata/history_csv.h"
@@ -58,9 +57,12 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
       clock_(&clock),
       writer_(std::move(writer)) {
   common::MapReading reading;
-  reading.restart = [this] { records_.clear(); };
+  reading.restart = [this] {
+    records_.clear();
+    nicknames_.clear();
+  };
   reading.take_text = [this](std::string key, const std::string& text) {
-    records_.put(Kept(std::move(key), text));
+    put(Kept(std::move(key), text));
   };
   reading.line_end = RECORDS_LINE_END;
   load_records(path_, reading);
@@ -194,6 +196,20 @@ const std::vector<std::size_t>& RankRecords::history_order() const {
 
 void RankRecords::put(Kept record) {
   const std::optional<std::size_t> stored = records_.position(record.key());
+  if (stored) {
+    if (const auto nickname = records_[*stored].nickname()) {
+      const auto counted = nicknames_.find(*nickname);
+      if (--counted->second == 0) nicknames_.erase(counted);
+    }
+  }
+  if (const auto nickname = record.nickname()) {
+    const auto counted = nicknames_.find(*nickname);
+    if (counted != nicknames_.end()) {
+      ++counted->second;
+    } else {
+      nicknames_.emplace(std::string(*nickname), 1);
+    }
+  }
   records_.put(std::move(record));
   if (!history_order_) return;
   std::vector<std::size_t>& order = *history_order_;
@@ -244,12 +260,8 @@ common::Json RankRecords::collector_records() const {
 }
 
 common::Json RankRecords::known_accounts() const {
-  std::set<std::string_view> nicknames;
-  for (const Kept& record : records_.items()) {
-    if (const auto nickname = record.nickname()) nicknames.insert(*nickname);
-  }
   common::Json listed = common::Json::array();
-  for (const std::string_view nickname : nicknames) listed.push_back(std::string(nickname));
+  for (const auto& [nickname, records] : nicknames_) listed.push_back(nickname);
   return listed;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,8 +118,8 @@ class RankRecords {
   // kept in order as records are put.
   const std::vector<std::size_t>& history_order() const;
   HistoryKeys history_keys(std::size_t position) const;
-  // Puts a record made by add(), and moves it to its place in the history
-  // order if that is made.
+  // Puts a record in place of the one under its key, or after the others;
+  // keeps the nicknames counted and the history order, if made, in order.
   void put(Kept record);
   void write_history() const;
 
@@ -128,6 +129,9 @@ class RankRecords {
   AtomicWriter writer_;
   common::KeyedList<Kept> records_;
   mutable std::optional<std::vector<std::size_t>> history_order_;
+  // Each nickname the records hold as text, with how many hold it; in code
+  // point order (UTF-8 byte order).
+  std::map<std::string, std::size_t, std::less<>> nicknames_;
 };
 
 }  // namespace collector_metadata
