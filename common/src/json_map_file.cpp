@@ -1,5 +1,6 @@
 #include "common/json_map_file.h"
 
+#include <cmath>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -68,6 +69,11 @@ class MapEvents {
     return scalar(std::string(text));
   }
   bool number(std::string_view literal, const NumberShape& shape) {
+    // Beyond a double's range: the tree parser refuses the text, and no
+    // file may be written with a value that JSON cannot hold.
+    if (!shape.integer() && !std::isfinite(json_number(literal, shape).get<double>())) {
+      return false;
+    }
     if (writing()) {
       text_item();
       append_number(text_, literal, shape);

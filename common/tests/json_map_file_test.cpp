@@ -146,6 +146,9 @@ TEST(ReadMapFile, RefusesWhatTheTreeParserRefuses) {
       "{\"map\": {\"\xFF\": 1}}",
       R"({"map": {"a": "\ud800"}})",
       deep,
+      // Beyond a double's range: no file may carry it on as "Infinity".
+      R"({"map": {"a": 1e400}})",
+      R"({"map": {"a": {"b": [-2.5e308]}}})",
   };
   for (const std::string& text : cases) {
     EXPECT_THROW(parse_json(text), ValidationError) << text;
