@@ -62,13 +62,10 @@ std::vector<AutoUploader::Candidate> AutoUploader::select(UploadHost& host) {
   const common::Json& profile_hashes = config_->at("profile_hashes");
   if (!profile_hashes.is_array()) throw std::invalid_argument("profile_hashes is not a list");
   if (!receipts_.is_object()) throw std::invalid_argument("receipts are not an object");
-  const common::Json index = host.archive_index_copy();
-  if (!index.is_object()) throw std::invalid_argument("archive index is not an object");
-
   std::vector<Candidate> candidates;
-  for (auto it = index.begin(); it != index.end(); ++it) {
-    if (!qualifies(it.value(), profile_hashes)) continue;
-    const std::string& match_id = it.key();
+  for (const ArchivedEntry& archived : host.archive_entries()) {
+    if (!qualifies(common::parse_json(archived.text), profile_hashes)) continue;
+    const std::string& match_id = archived.match_id;
     try {
       std::string bytes = host.export_match(match_id);
       std::string signature = export_signature(bytes);

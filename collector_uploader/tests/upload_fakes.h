@@ -12,6 +12,7 @@
 #include "collector_uploader/auto_uploader.h"
 #include "common/errors.h"
 #include "common/json.h"
+#include "common/json_write.h"
 #include "platform/data_protection.h"
 #include "platform/http_client.h"
 
@@ -30,11 +31,15 @@ class FakeHost : public UploadHost {
   int index_copies = 0;
   std::function<void()> on_index_copy;
 
-  common::Json archive_index_copy() override {
+  std::vector<ArchivedEntry> archive_entries() override {
     check_unlocked();
     ++index_copies;
     if (on_index_copy) on_index_copy();
-    return index;
+    std::vector<ArchivedEntry> entries;
+    for (auto it = index.begin(); it != index.end(); ++it) {
+      entries.push_back({it.key(), common::to_compact(it.value())});
+    }
+    return entries;
   }
 
   std::string export_match(const std::string& match_id) override {

@@ -3,18 +3,25 @@
 // so the uploader never depends on the collector module.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/json.h"
 
 namespace collector_uploader {
 
+struct ArchivedEntry {
+  std::string match_id;
+  std::string text;
+};
+
 class UploadHost {
  public:
   virtual ~UploadHost() = default;
 
-  // A copy of the archive index (match ID -> archive entry, in index order),
-  // taken while holding the collector lock.
-  virtual common::Json archive_index_copy() = 0;
+  // A copy of the archive index's entries in index order, each as its JSON
+  // text, taken while holding the collector lock. A run reads one entry at a
+  // time: a large archive's index is never held as one tree.
+  virtual std::vector<ArchivedEntry> archive_entries() = 0;
 
   // The bytes of one archived match's export. Fails with ValidationError or
   // IoError when the export is refused or unreadable; any other exception

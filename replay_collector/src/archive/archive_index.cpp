@@ -84,14 +84,6 @@ common::Json ArchiveIndex::newest(std::size_t count) const {
   return entries;
 }
 
-common::Json ArchiveIndex::to_json() const {
-  common::Json matches = common::Json::object();
-  for (const Kept& kept : entries_.items()) {
-    matches[std::string(kept.key())] = common::parse_json(kept.text());
-  }
-  return matches;
-}
-
 void ArchiveIndex::set(const std::string& match_id, const common::Json& entry) {
   put(match_id, entry_text(entry));
 }

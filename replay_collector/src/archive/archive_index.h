@@ -48,8 +48,12 @@ class ArchiveIndex {
   std::vector<std::string> last_ids(std::size_t count) const;
   // The last `count` entries, newest first.
   common::Json newest(std::size_t count) const;
-  // The whole "matches" object.
-  common::Json to_json() const;
+  // Hands each match ID with its entry's text in the index file, in index
+  // order.
+  template <class Visit>
+  void each_text(Visit visit) const {
+    for (const Kept& kept : entries_.items()) visit(kept.key(), kept.text());
+  }
 
   // Sets the match's entry: an existing match keeps its place, a new one is
   // appended.

@@ -158,7 +158,7 @@ class Collector : public collector_uploader::UploadHost {
 
   // --- What the upload run needs of the collector (collector_upload.cpp).
 
-  common::Json archive_index_copy() override;
+  std::vector<collector_uploader::ArchivedEntry> archive_entries() override;
   bool stop_requested() override;
   void with_collector_lock(const std::function<void()>& change) override;
 

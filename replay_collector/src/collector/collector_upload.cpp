@@ -14,9 +14,14 @@ void Collector::upload_after_run() {
   uploader_->run_after_collection(*this);
 }
 
-common::Json Collector::archive_index_copy() {
+std::vector<collector_uploader::ArchivedEntry> Collector::archive_entries() {
   std::lock_guard guard(lock_);
-  return entries_.to_json();
+  std::vector<collector_uploader::ArchivedEntry> entries;
+  entries.reserve(entries_.size());
+  entries_.each_text([&entries](std::string_view match_id, std::string_view text) {
+    entries.push_back({std::string(match_id), std::string(text)});
+  });
+  return entries;
 }
 
 bool Collector::stop_requested() {

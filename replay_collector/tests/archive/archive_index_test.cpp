@@ -75,7 +75,11 @@ TEST(ArchiveIndex, CommitsWriteWhatTheWholeTreeWriterWrites) {
     index.commit(archive.dir.path(), c.match_id, c.entry);
     EXPECT_EQ(archive.index_bytes(), file_text(expected));
     EXPECT_FALSE(fs::exists(archive.dir / "collector_index.json.tmp"));
-    EXPECT_EQ(index.to_json(), expected);
+    Json held = Json::object();
+    index.each_text([&held](std::string_view match_id, std::string_view text) {
+      held[std::string(match_id)] = parse_json(text);
+    });
+    EXPECT_EQ(held, expected);
     EXPECT_EQ(index.entry(c.match_id), c.entry);
     // What is read back is written again unchanged.
     ArchiveIndex again = ArchiveIndex::load(archive.dir.path());

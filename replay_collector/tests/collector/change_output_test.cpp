@@ -10,6 +10,7 @@
 #include "collector_metadata/rank_records.h"
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "index_copy.h"
 #include "platform/utf8_path.h"
 #include "run_harness.h"
 #include "scratch_dir.h"
@@ -40,7 +41,7 @@ class ChangeOutput : public ::testing::Test {
   // its log holds just `logs`.
   void expect_unchanged(Collector& collector, const common::Json& logs = common::Json::array()) {
     EXPECT_EQ(collector.archive_folder(), scratch / "old");
-    EXPECT_EQ(collector.archive_index_copy().size(), 1u);
+    EXPECT_EQ(test::index_copy(collector).size(), 1u);
     EXPECT_FALSE(fs::exists(settings));
     EXPECT_EQ(collector.state().at("logs"), logs);
   }
@@ -92,13 +93,13 @@ TEST_F(ChangeOutput, ExistingArchiveIsOpenedAndTheSameFolderAgainIsReadAgain) {
   other.add_raw("match.other-2", test::replay_response());
   other.write();
   collector.change_output((scratch / "other").string());
-  EXPECT_EQ(collector.archive_index_copy().size(), 2u);
+  EXPECT_EQ(test::index_copy(collector).size(), 2u);
 
   other.add_raw("match.other-3", test::replay_response());
   other.write();
   fs::remove(settings);
   collector.change_output((scratch / "other").string());
-  EXPECT_EQ(collector.archive_index_copy().size(), 3u);
+  EXPECT_EQ(test::index_copy(collector).size(), 3u);
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_EQ(collector.state().at("logs").size(), 2u);
 }
@@ -158,7 +159,7 @@ TEST_F(ChangeOutput, SettingsFileThatCannotBeWrittenKeepsTheOldFolder) {
   fs::create_directories(settings);  // a folder where the file belongs
   EXPECT_THROW(collector.change_output((scratch / "other").string()), common::IoError);
   EXPECT_EQ(collector.archive_folder(), scratch / "old");
-  EXPECT_EQ(collector.archive_index_copy().size(), 1u);
+  EXPECT_EQ(test::index_copy(collector).size(), 1u);
   EXPECT_EQ(collector.state().at("logs"), common::Json::array());
   EXPECT_TRUE(fs::is_directory(scratch / "other"));
 }

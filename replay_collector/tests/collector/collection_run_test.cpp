@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "index_copy.h"
 #include "platform/http_client.h"
 #include "run_harness.h"
 
@@ -119,7 +120,7 @@ TEST_F(CollectionRun, TypedNicknameRecordsEveryMatchBeforeTheFirstDownload) {
   EXPECT_EQ(at_first_fetch["collector_records"].size(), 2u);
   EXPECT_EQ(at_first_fetch["known_accounts"], common::Json({"보관자"}));
   EXPECT_EQ(logs().front(), "수집자 보관자 · 경기 통계 0개 보관 · 조회되지 않은 티어는 미확인");
-  const common::Json index = collector().archive_index_copy();
+  const common::Json index = test::index_copy(collector());
   for (const char* id : {"match.a", "match.b"}) {
     const common::Json records = collector().rank_records_for(id);
     ASSERT_EQ(records.size(), 1u) << id;

@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/json_write.h"
 #include "gzip_maker.h"
+#include "index_copy.h"
 #include "platform/crypto.h"
 #include "platform/http_client.h"
 #include "scratch_dir.h"
@@ -71,7 +72,7 @@ class CollectorArchiveTest : public ::testing::Test {
     collector_ = make_collector();
   }
 
-  Json entry(const std::string& match_id) { return collector_->archive_index_copy().at(match_id); }
+  Json entry(const std::string& match_id) { return test::index_copy(*collector_).at(match_id); }
   Json index_file() {
     return common::parse_json(test_support::read_bytes(archive_ / "collector_index.json"));
   }

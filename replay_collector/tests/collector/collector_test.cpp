@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "index_copy.h"
 #include "run_harness.h"
 #include "scratch_dir.h"
 
@@ -137,13 +138,13 @@ TEST(Collector, IndexLoading) {
     test_support::ScratchDir scratch;
     test_support::write_bytes(scratch / "archive" / "collector_index.json", c.index_text);
     Collector collector(options_for(scratch.path(), scratch / "archive"));
-    EXPECT_EQ(collector.archive_index_copy().size(), c.entries);
+    EXPECT_EQ(test::index_copy(collector).size(), c.entries);
   }
 
   test_support::ScratchDir scratch;
   fs::create_directories(scratch / "archive" / "collector_index.json");
   Collector with_folder(options_for(scratch.path(), scratch / "archive"));
-  EXPECT_TRUE(with_folder.archive_index_copy().empty());
+  EXPECT_TRUE(test::index_copy(with_folder).empty());
 }
 
 TEST(Collector, IndexKeepsStoredOrder) {
@@ -151,7 +152,7 @@ TEST(Collector, IndexKeepsStoredOrder) {
   test_support::write_bytes(scratch / "archive" / "collector_index.json",
                             R"({"matches": {"match.z": {"n": 1}, "match.a": {"n": 2}}})");
   Collector collector(options_for(scratch.path(), scratch / "archive"));
-  EXPECT_EQ(collector.archive_index_copy().begin().key(), "match.z");
+  EXPECT_EQ(test::index_copy(collector).begin().key(), "match.z");
   EXPECT_EQ(collector.state()["files"][0], (common::Json{{"n", 2}}));
 }
 

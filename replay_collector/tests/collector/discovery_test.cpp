@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "common/json_write.h"
+#include "index_copy.h"
 #include "run_harness.h"
 
 namespace replay_collector {
@@ -123,7 +124,7 @@ TEST_F(Discovery, OneHandOverEndsTheWaitAndTheRunDownloadsAtOnce) {
             R"("matches": 2, "match_ids": ["match.a", "match.b"]})");
   EXPECT_EQ(collector().rank_records_for("match.a")[0]["rank_status"], "recorded");
   EXPECT_EQ(collector().rank_records_for("match.b")[0]["rank_status"], "unavailable");
-  EXPECT_EQ(collector().archive_index_copy().at("match.a")["collectors"][0]["rp_after"], 1525);
+  EXPECT_EQ(test::index_copy(collector()).at("match.a")["collectors"][0]["rp_after"], 1525);
 }
 
 TEST_F(Discovery, DiscoveryWithoutHandOverNeedsSetup) {

@@ -22,6 +22,7 @@
 #include "common/clock.h"
 #include "common/json.h"
 #include "gzip_maker.h"
+#include "index_copy.h"
 #include "scratch_dir.h"
 
 namespace replay_collector::run_harness {
@@ -185,7 +186,7 @@ class RunTest : public ::testing::Test {
   std::string phase() { return collector_->state().at("phase"); }
   // The line that archiving a match logs.
   std::string saved_line(const std::string& match_id, int players = 2) {
-    const common::Json entry = collector_->archive_index_copy().at(match_id);
+    const common::Json entry = test::index_copy(*collector_).at(match_id);
     return "보관 완료 · " + entry.at("map_name").get<std::string>() + " · 원본 " +
            std::to_string(players) + "명 · " + entry.at("file").get<std::string>();
   }
