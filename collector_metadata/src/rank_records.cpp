@@ -61,7 +61,7 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
     records_.clear();
     nicknames_.clear();
   };
-  reading.take_text = [this](std::string key, const std::string& text) {
+  reading.take_text = [this](std::string key, std::string_view text) {
     put(Kept(std::move(key), text));
   };
   reading.line_end = RECORDS_LINE_END;
@@ -71,7 +71,7 @@ RankRecords::RankRecords(fs::path output, common::Clock& clock, AtomicWriter wri
 RankRecords::Kept::Kept(std::string key, const common::Json& record)
     : Kept(std::move(key), std::string_view(record_text(record)), history_cells(record)) {}
 
-RankRecords::Kept::Kept(std::string key, const std::string& text)
+RankRecords::Kept::Kept(std::string key, std::string_view text)
     : Kept(std::move(key), std::string_view(text), [&text] {
         // Read from the text where it can be; a cell holding an array or an
         // object takes the tree.

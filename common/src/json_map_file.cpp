@@ -246,7 +246,7 @@ class MapEvents {
   }
   // After a value: a whole map value is handed on.
   bool text_done() {
-    if (frames_.empty()) reading_.take_text(std::move(map_key_), std::string(text_));
+    if (frames_.empty()) reading_.take_text(std::move(map_key_), text_);
     return true;
   }
 

@@ -55,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> read_texts(const std::string& t
   std::vector<std::pair<std::string, std::string>> members;
   MapReading reading;
   reading.restart = [&members] { members.clear(); };
-  reading.take_text = [&members](std::string key, std::string value) {
+  reading.take_text = [&members](std::string key, std::string_view value) {
     members.emplace_back(std::move(key), std::move(value));
   };
   reading.line_end = line_end;

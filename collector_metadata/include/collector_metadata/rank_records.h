@@ -85,7 +85,7 @@ class RankRecords {
     // A record this store makes.
     Kept(std::string key, const common::Json& record);
     // A record as the records file holds it, in the file's text.
-    Kept(std::string key, const std::string& text);
+    Kept(std::string key, std::string_view text);
     std::string_view key() const { return std::string_view(data_).substr(0, key_size_); }
     std::string_view text() const { return std::string_view(data_).substr(key_size_, text_size_); }
     std::string_view history_row() const {

@@ -27,7 +27,7 @@ struct MapReading {
   // ...or, where this is set instead, with each value's text as
   // append_file_text writes it at depth 2 with `line_end`, written as it is
   // read without a tree.
-  std::function<void(std::string key, std::string text)> take_text;
+  std::function<void(std::string key, std::string_view text)> take_text;
   LineEnd line_end = LineEnd::crlf;
 };
 

@@ -47,7 +47,7 @@ ArchiveIndex ArchiveIndex::load(const fs::path& folder) {
 
   common::MapReading reading;
   reading.restart = [&index] { index = ArchiveIndex(); };
-  reading.take_text = [&index](std::string match_id, const std::string& text) {
+  reading.take_text = [&index](std::string match_id, std::string_view text) {
     index.put(match_id, text);
   };
   switch (common::read_map_file(file, "matches", reading)) {
