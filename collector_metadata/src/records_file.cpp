@@ -45,8 +45,6 @@ void load_records(const fs::path& path, const common::MapReading& reading) {
 std::string record_text(const common::Json& record) {
   std::string text;
   common::append_file_text(text, record, RECORDS_LINE_END, RECORD_DEPTH);
-  // Kept for long: no room left over from growing it.
-  text.shrink_to_fit();
   return text;
 }
 
