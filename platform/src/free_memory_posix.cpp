@@ -6,10 +6,20 @@
 
 namespace platform {
 
-void return_free_memory() {
 #if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+void keep_heap_to_use() {
+  // Fixed thresholds: glibc otherwise raises its mapping threshold to the
+  // largest block freed so far (a 20 MB inflation buffer), after which
+  // blocks of that size come from per-thread pools that are never trimmed.
+  constexpr int MAPPED_FROM = 128 << 10;
+  mallopt(M_MMAP_THRESHOLD, MAPPED_FROM);
+  mallopt(M_TRIM_THRESHOLD, 2 * MAPPED_FROM);
 }
+
+void return_free_memory() { malloc_trim(0); }
+#else
+void keep_heap_to_use() {}
+void return_free_memory() {}
+#endif
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "bundled_page_files.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/free_memory.h"
 #include "platform/http_client.h"
 #include "platform/message_box.h"
 #include "platform/open_url.h"
@@ -36,6 +37,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::keep_heap_to_use();
   int status = 1;
   {
     const platform::Utf8Console console;
