@@ -21,7 +21,6 @@ by a bind-mounted hosts file, with a test CA in a bind-mounted bundle.
 import argparse
 import functools
 import json
-import os
 import pathlib
 import shutil
 import subprocess
@@ -34,6 +33,7 @@ sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
 sys.path.insert(0, str(HERE))
 
 import fake_bridge  # noqa: E402
+import loopback_bridge  # noqa: E402
 import raw_http  # noqa: E402
 from state_bench import DEFAULT_COLLECTOR, build_archive, cpu_seconds  # noqa: E402
 
@@ -135,20 +135,11 @@ def main():
     parser.add_argument("--size", type=int, default=20000)
     parser.add_argument("--matches", type=int, default=20)
     args = parser.parse_args()
-    if os.environ.get(NAMESPACE_FLAG) != "1":
-        if os.geteuid() != 0:
-            raise SystemExit("needs root for a private namespace (unshare --net --mount)")
-        os.execvp("unshare", ["unshare", "--net", "--mount", "env", NAMESPACE_FLAG + "=1",
-                              sys.executable, *sys.argv])
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    loopback_bridge.enter_namespace(NAMESPACE_FLAG)
     print("load average before: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
     with tempfile.TemporaryDirectory(prefix="archive_bench_") as work:
         work = pathlib.Path(work)
-        certificates = fake_bridge.make_certificates(work)
-        fake_bridge.install_trust(work, certificates)
-        bridge = fake_bridge.FakeBridge(certificates)
-        try:
+        with loopback_bridge.serving_bridge(work) as bridge:
             results = {}
             for name, size in (("empty", 0), ("big", args.size)):
                 archive = work / name / "archive"
@@ -157,8 +148,6 @@ def main():
                 else:
                     archive.mkdir(parents=True)
                 results[name] = measure(args.collector.resolve(), archive, bridge, size, args.matches)
-        finally:
-            bridge.close()
     print("load average after: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
     empty, big = results["empty"], results["big"]
     mb = 1024 * 1024
