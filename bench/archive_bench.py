@@ -35,6 +35,7 @@ sys.path.insert(0, str(HERE.parent / "tests" / "e2e" / "wine"))
 sys.path.insert(0, str(HERE))
 
 import fake_bridge  # noqa: E402
+import loopback_bridge  # noqa: E402
 import raw_http  # noqa: E402
 from wine import Wine, windows_path  # noqa: E402
 from state_bench import DEFAULT_COLLECTOR, build_archive, cpu_seconds  # noqa: E402
@@ -216,21 +217,12 @@ def main():
     parser.add_argument("--windows-build", type=pathlib.Path, default=DEFAULT_WINDOWS_BUILD,
                         help="also time the Windows build's start-up under Wine, where built there")
     args = parser.parse_args()
-    if os.environ.get(NAMESPACE_FLAG) != "1":
-        if os.geteuid() != 0:
-            raise SystemExit("needs root for a private namespace (unshare --net --mount)")
-        os.execvp("unshare", ["unshare", "--net", "--mount", "env", NAMESPACE_FLAG + "=1",
-                              sys.executable, *sys.argv])
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    loopback_bridge.enter_namespace(NAMESPACE_FLAG)
     windows = (args.windows_build / "replay_collector" / "replay_collector.exe").is_file()
     print("load average before: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
     with tempfile.TemporaryDirectory(prefix="archive_bench_") as work:
         work = pathlib.Path(work)
-        certificates = fake_bridge.make_certificates(work)
-        fake_bridge.install_trust(work, certificates)
-        bridge = fake_bridge.FakeBridge(certificates)
-        try:
+        with loopback_bridge.serving_bridge(work) as bridge:
             results = {}
             for name, size in (("empty", 0), ("big", args.size)):
                 archive = work / name / "archive"
@@ -242,8 +234,6 @@ def main():
                 if windows:
                     results[name]["windows_startup"] = windows_startup(args.windows_build.resolve(),
                                                                        archive)
-        finally:
-            bridge.close()
     print("load average after: %s" % " ".join(pathlib.Path("/proc/loadavg").read_text().split()[:3]))
     empty, big = results["empty"], results["big"]
     mb = 1024 * 1024
