@@ -14,6 +14,10 @@ void keep_heap_to_use() {
   constexpr int MAPPED_FROM = 128 << 10;
   mallopt(M_MMAP_THRESHOLD, MAPPED_FROM);
   mallopt(M_TRIM_THRESHOLD, 2 * MAPPED_FROM);
+  // One pool for all threads: every connection has a thread of its own, and
+  // a pool per thread keeps its free memory to itself. The collector's
+  // threads allocate little at a time.
+  mallopt(M_ARENA_MAX, 1);
 }
 
 void return_free_memory() { malloc_trim(0); }
