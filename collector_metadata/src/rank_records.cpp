@@ -72,7 +72,7 @@ RankRecords::Kept::Kept(std::string key, const common::Json& record)
     : Kept(std::move(key), std::string_view(record_text(record)), history_cells(record)) {}
 
 RankRecords::Kept::Kept(std::string key, std::string_view text)
-    : Kept(std::move(key), std::string_view(text), [&text] {
+    : Kept(std::move(key), text, [text] {
         // Read from the text where it can be; a cell holding an array or an
         // object takes the tree.
         auto cells = history_cells_of_text(text);
@@ -194,22 +194,23 @@ const std::vector<std::size_t>& RankRecords::history_order() const {
   return *history_order_;
 }
 
+void RankRecords::count_nickname(const Kept& record, bool added) {
+  const auto nickname = record.nickname();
+  if (!nickname) return;
+  const auto counted = nicknames_.find(*nickname);
+  if (!added) {
+    if (--counted->second == 0) nicknames_.erase(counted);
+  } else if (counted != nicknames_.end()) {
+    ++counted->second;
+  } else {
+    nicknames_.emplace(std::string(*nickname), 1);
+  }
+}
+
 void RankRecords::put(Kept record) {
   const std::optional<std::size_t> stored = records_.position(record.key());
-  if (stored) {
-    if (const auto nickname = records_[*stored].nickname()) {
-      const auto counted = nicknames_.find(*nickname);
-      if (--counted->second == 0) nicknames_.erase(counted);
-    }
-  }
-  if (const auto nickname = record.nickname()) {
-    const auto counted = nicknames_.find(*nickname);
-    if (counted != nicknames_.end()) {
-      ++counted->second;
-    } else {
-      nicknames_.emplace(std::string(*nickname), 1);
-    }
-  }
+  if (stored) count_nickname(records_[*stored], false);
+  count_nickname(record, true);
   records_.put(std::move(record));
   if (!history_order_) return;
   std::vector<std::size_t>& order = *history_order_;

@@ -6,12 +6,6 @@
 
 namespace common {
 
-std::string csv_field(std::string_view text) {
-  std::string out;
-  append_csv_field(out, text);
-  return out;
-}
-
 void append_csv_field(std::string& out, std::string_view text) {
   // One pass over the bytes: find_first_of would search the four for each.
   const bool plain = std::none_of(text.begin(), text.end(), [](char c) {

@@ -121,6 +121,7 @@ class RankRecords {
   // Puts a record in place of the one under its key, or after the others;
   // keeps the nicknames counted and the history order, if made, in order.
   void put(Kept record);
+  void count_nickname(const Kept& record, bool added);
   void write_history() const;
 
   std::filesystem::path output_;

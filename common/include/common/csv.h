@@ -8,7 +8,7 @@
 
 namespace common {
 
-std::string csv_field(std::string_view text);
+// Appends one field, quoted where it needs to be.
 void append_csv_field(std::string& out, std::string_view text);
 
 // One row with its CR LF.
